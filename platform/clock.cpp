@@ -1,0 +1,35 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace sky {
+namespace {
+std::mutex fnMutex;
+SleepFn current;
+} // namespace
+
+void sleepMs(int ms)
+{
+    SleepFn fn;
+    {
+        std::lock_guard lock(fnMutex);
+        fn = current;
+    }
+    if (fn) {
+        fn(ms);
+        return;
+    }
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+SleepFn setSleepFunction(SleepFn fn)
+{
+    std::lock_guard lock(fnMutex);
+    SleepFn previous = std::move(current);
+    current = std::move(fn);
+    return previous;
+}
+
+} // namespace sky
