@@ -1,0 +1,35 @@
+// The folder operations of the installer: the exact-name folder test, the delete of one
+// entry inside a Community folder and the copy of the add-on folder into one.  A folder
+// text is only worked in when it names an existing directory by an absolute path, and a
+// delete never reaches outside the folder it was given.  Any thread; no shared state.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace sky {
+
+// Whether the text names a folder the installer may work in: an absolute path of an
+// existing directory (a link to one counts).  A relative path would depend on the
+// working directory, so it never counts.
+bool isUsableFolder(const std::filesystem::path& folder);
+
+// Whether listing `folder` yields an entry named exactly `name` (case counts; a file or a
+// link of that name counts too).  A folder that is not usable or cannot be listed holds
+// nothing.
+bool folderHolds(const std::filesystem::path& folder, std::string_view name);
+
+// Deletes the entry `name` directly inside `folder`: a link is removed as a link (its
+// target is left alone), a folder with its content (links inside it removed as links),
+// a file as a file.  `keep` is never deleted (the add-on folder the program copies from).
+// Returns whether the entry is gone afterwards.  Failures are silent; the caller judges
+// by its next look.
+bool deleteEntry(const std::filesystem::path& folder, std::string_view name,
+                 const std::filesystem::path& keep = {});
+
+// Copies the folder `source` into `folder` under its own name.  Nothing happens when an
+// entry of that name is already there or when `folder` lies inside `source`.  Returns
+// whether the copy completed.
+bool copyFolderInto(const std::filesystem::path& source, const std::filesystem::path& folder);
+
+} // namespace sky
