@@ -1,0 +1,211 @@
+#include "platform/simconnect.h"
+
+#include "platform/simconnect_wire.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace sky::simwire;
+
+// A send that the simulator does not take within this time ends the connection,
+// so a stalled simulator can never hang the caller.
+constexpr int kSendTimeoutMs = 2000;
+// Bytes read per dispatch call at most, so a flood cannot starve the caller.
+constexpr std::size_t kMaxReadPerDispatch = 1024 * 1024;
+
+struct Session {
+    int fd = -1;
+    bool gone = false;
+    FrameDecoder decoder{kMinRecvFrame};
+};
+
+Session* session(HANDLE h) {
+    return static_cast<Session*>(h);
+}
+
+void drop(Session& s) {
+    s.gone = true;
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+}
+
+HRESULT sendFrame(HANDLE h, const std::vector<std::uint8_t>& frame) {
+    Session* s = session(h);
+    if (s == nullptr || s->gone) return SIMCONNECT_E_FAIL;
+    std::size_t done = 0;
+    while (done < frame.size()) {
+        ssize_t n = ::send(s->fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            drop(*s);
+            return SIMCONNECT_E_FAIL;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return SIMCONNECT_S_OK;
+}
+
+template <typename Record> HRESULT sendCall(HANDLE h, Call kind, const Record& record) {
+    return sendFrame(h, encodeCall(kind, &record, sizeof record));
+}
+
+// Reads what the socket holds, without waiting.
+void readAvailable(Session& s) {
+    std::uint8_t buf[16384];
+    std::size_t total = 0;
+    while (!s.gone && total < kMaxReadPerDispatch) {
+        ssize_t n = ::recv(s.fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            s.decoder.feed(buf, static_cast<std::size_t>(n));
+            total += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        } else {
+            drop(s); // orderly close by the simulator, or a broken connection
+        }
+    }
+}
+
+} // namespace
+
+HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, HANDLE, DWORD) {
+    if (phSimConnect == nullptr) return SIMCONNECT_E_FAIL;
+    *phSimConnect = nullptr;
+    int fd = connectLocal(simConnectAddress());
+    if (fd < 0) return SIMCONNECT_E_FAIL;
+    timeval tv{kSendTimeoutMs / 1000, (kSendTimeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    auto* s = new Session;
+    s->fd = fd;
+    OpenCall call{};
+    putName(call.name, szName);
+    if (sendCall(s, Call::Open, call) != SIMCONNECT_S_OK) {
+        delete s;
+        return SIMCONNECT_E_FAIL;
+    }
+    *phSimConnect = s;
+    return SIMCONNECT_S_OK;
+}
+
+HRESULT SimConnect_Close(HANDLE hSimConnect) {
+    Session* s = session(hSimConnect);
+    if (s == nullptr) return SIMCONNECT_E_FAIL;
+    drop(*s);
+    delete s;
+    return SIMCONNECT_S_OK;
+}
+
+HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc proc, void* pContext) {
+    Session* s = session(hSimConnect);
+    if (s == nullptr) return SIMCONNECT_E_FAIL;
+    if (!s->gone) readAvailable(*s);
+    bool delivered = false;
+    while (auto frame = s->decoder.next()) {
+        SIMCONNECT_RECV header;
+        std::memcpy(&header, frame->data(), sizeof header);
+        // A message too short for its kind is refused; the stream itself is intact.
+        if (frame->size() < minRecvSize(header.dwID)) continue;
+        delivered = true;
+        if (proc != nullptr)
+            proc(reinterpret_cast<SIMCONNECT_RECV*>(frame->data()),
+                 static_cast<DWORD>(frame->size()), pContext);
+    }
+    if (s->decoder.broken()) drop(*s);
+    if (s->gone && !delivered) return SIMCONNECT_E_FAIL;
+    return SIMCONNECT_S_OK;
+}
+
+HRESULT SimConnect_SubscribeToSystemEvent(HANDLE h, DWORD EventID, const char* SystemEventName) {
+    SubscribeCall call{};
+    call.eventId = EventID;
+    putName(call.name, SystemEventName);
+    return sendCall(h, Call::SubscribeToSystemEvent, call);
+}
+
+HRESULT SimConnect_AddToDataDefinition(HANDLE h, DWORD DefineID, const char* DatumName,
+                                       const char* UnitsName, SIMCONNECT_DATATYPE DatumType,
+                                       float fEpsilon, DWORD DatumID) {
+    AddToDataDefinitionCall call{};
+    call.defineId = DefineID;
+    call.datumType = DatumType;
+    call.epsilon = fEpsilon;
+    call.datumId = DatumID;
+    putName(call.datumName, DatumName);
+    putName(call.unitsName, UnitsName);
+    return sendCall(h, Call::AddToDataDefinition, call);
+}
+
+HRESULT SimConnect_SetNotificationGroupPriority(HANDLE h, DWORD GroupID, DWORD uPriority) {
+    return sendCall(h, Call::SetNotificationGroupPriority, GroupPriorityCall{GroupID, uPriority});
+}
+
+HRESULT SimConnect_RequestDataOnSimObject(HANDLE h, DWORD RequestID, DWORD DefineID, DWORD ObjectID,
+                                          SIMCONNECT_PERIOD Period, DWORD Flags, DWORD origin,
+                                          DWORD interval, DWORD limit) {
+    return sendCall(
+        h, Call::RequestDataOnSimObject,
+        RequestDataCall{RequestID, DefineID, ObjectID, Period, Flags, origin, interval, limit});
+}
+
+HRESULT SimConnect_MapClientDataNameToID(HANDLE h, const char* szClientDataName,
+                                         DWORD ClientDataID) {
+    MapClientDataNameCall call{};
+    call.clientDataId = ClientDataID;
+    putName(call.name, szClientDataName);
+    return sendCall(h, Call::MapClientDataNameToID, call);
+}
+
+HRESULT SimConnect_AddToClientDataDefinition(HANDLE h, DWORD DefineID, DWORD dwOffset,
+                                             DWORD dwSizeOrType, float fEpsilon, DWORD DatumID) {
+    return sendCall(
+        h, Call::AddToClientDataDefinition,
+        AddToClientDataDefinitionCall{DefineID, dwOffset, dwSizeOrType, fEpsilon, DatumID});
+}
+
+HRESULT SimConnect_CreateClientData(HANDLE h, DWORD ClientDataID, DWORD dwSize, DWORD Flags) {
+    return sendCall(h, Call::CreateClientData, CreateClientDataCall{ClientDataID, dwSize, Flags});
+}
+
+HRESULT SimConnect_RequestClientData(HANDLE h, DWORD ClientDataID, DWORD RequestID, DWORD DefineID,
+                                     SIMCONNECT_CLIENT_DATA_PERIOD Period, DWORD Flags,
+                                     DWORD origin, DWORD interval, DWORD limit) {
+    return sendCall(h, Call::RequestClientData,
+                    RequestClientDataCall{ClientDataID, RequestID, DefineID, Period, Flags, origin,
+                                          interval, limit});
+}
+
+HRESULT SimConnect_MapClientEventToSimEvent(HANDLE h, DWORD EventID, const char* EventName) {
+    MapClientEventCall call{};
+    call.eventId = EventID;
+    putName(call.name, EventName);
+    return sendCall(h, Call::MapClientEventToSimEvent, call);
+}
+
+HRESULT SimConnect_AddClientEventToNotificationGroup(HANDLE h, DWORD GroupID, DWORD EventID,
+                                                     BOOL bMaskable) {
+    return sendCall(h, Call::AddClientEventToNotificationGroup,
+                    AddClientEventToGroupCall{GroupID, EventID, bMaskable ? 1u : 0u});
+}
+
+HRESULT SimConnect_TransmitClientEvent(HANDLE h, DWORD ObjectID, DWORD EventID, DWORD dwData,
+                                       DWORD GroupID, DWORD Flags) {
+    return sendCall(h, Call::TransmitClientEvent,
+                    TransmitClientEventCall{ObjectID, EventID, dwData, GroupID, Flags});
+}
+
+HRESULT SimConnect_SetDataOnSimObject(HANDLE h, DWORD DefineID, DWORD ObjectID, DWORD Flags,
+                                      DWORD ArrayCount, DWORD cbUnitSize, void* pDataSet) {
+    // An array count of 0 means one element, as for 1.
+    const std::size_t bytes =
+        static_cast<std::size_t>(ArrayCount == 0 ? 1 : ArrayCount) * cbUnitSize;
+    if (pDataSet == nullptr || bytes == 0 || bytes > kMaxFrame / 2) return SIMCONNECT_E_FAIL;
+    SetDataCall call{DefineID, ObjectID, Flags, ArrayCount, cbUnitSize};
+    return sendFrame(h, encodeCall(Call::SetDataOnSimObject, &call, sizeof call, pDataSet, bytes));
+}

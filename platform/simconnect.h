@@ -1,0 +1,177 @@
+// The SimConnect client calls the bridge makes, over a local stream socket to the
+// simulator (or its stand-in).  The socket's address is the environment variable
+// SKYBRIDGE_SIMCONNECT, else defaultSimConnectAddress() (see simconnect_wire.h).
+//
+// Calls on one handle must come from one thread at a time (the bridge makes them
+// all on its simulator worker).  The dispatch routine runs inside
+// SimConnect_CallDispatch, on the caller's thread, once per queued message.
+#pragma once
+
+#include <cstdint>
+
+#ifndef _WIN32
+using BOOL = int;
+using DWORD = std::uint32_t;
+using HANDLE = void*;
+using HWND = void*;
+using HRESULT = std::int32_t;
+#endif
+
+inline constexpr HRESULT SIMCONNECT_S_OK = 0;
+inline constexpr HRESULT SIMCONNECT_E_FAIL = static_cast<HRESULT>(0x80004005u);
+
+inline constexpr DWORD SIMCONNECT_UNUSED = 0xffffffffu;
+inline constexpr DWORD SIMCONNECT_OBJECT_ID_USER = 0;
+inline constexpr DWORD SIMCONNECT_CLIENTDATAOFFSET_AUTO = 0xffffffffu;
+inline constexpr DWORD SIMCONNECT_GROUP_PRIORITY_HIGHEST = 1;
+inline constexpr DWORD SIMCONNECT_GROUP_PRIORITY_STANDARD = 1900000000;
+inline constexpr DWORD SIMCONNECT_EVENT_FLAG_DEFAULT = 0;
+inline constexpr DWORD SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY = 0x10;
+inline constexpr DWORD SIMCONNECT_DATA_SET_FLAG_DEFAULT = 0;
+inline constexpr DWORD SIMCONNECT_CREATE_CLIENT_DATA_FLAG_DEFAULT = 0;
+inline constexpr DWORD SIMCONNECT_CREATE_CLIENT_DATA_FLAG_READ_ONLY = 1;
+inline constexpr DWORD SIMCONNECT_CLIENT_DATA_REQUEST_FLAG_DEFAULT = 0;
+
+enum SIMCONNECT_DATATYPE : DWORD {
+    SIMCONNECT_DATATYPE_INVALID = 0,
+    SIMCONNECT_DATATYPE_INT32 = 1,
+    SIMCONNECT_DATATYPE_FLOAT32 = 2,
+    SIMCONNECT_DATATYPE_FLOAT64 = 3,
+    SIMCONNECT_DATATYPE_STRING256 = 4,
+};
+
+enum SIMCONNECT_PERIOD : DWORD {
+    SIMCONNECT_PERIOD_NEVER = 0,
+    SIMCONNECT_PERIOD_ONCE = 1,
+    SIMCONNECT_PERIOD_VISUAL_FRAME = 2,
+    SIMCONNECT_PERIOD_SIM_FRAME = 3,
+    SIMCONNECT_PERIOD_SECOND = 4,
+};
+
+enum SIMCONNECT_CLIENT_DATA_PERIOD : DWORD {
+    SIMCONNECT_CLIENT_DATA_PERIOD_NEVER = 0,
+    SIMCONNECT_CLIENT_DATA_PERIOD_ONCE = 1,
+    SIMCONNECT_CLIENT_DATA_PERIOD_VISUAL_FRAME = 2,
+    SIMCONNECT_CLIENT_DATA_PERIOD_ON_SET = 3,
+    SIMCONNECT_CLIENT_DATA_PERIOD_SECOND = 4,
+};
+
+inline constexpr DWORD SIMCONNECT_DATA_REQUEST_FLAG_DEFAULT = 0;
+inline constexpr DWORD SIMCONNECT_DATA_REQUEST_FLAG_CHANGED = 1;
+inline constexpr DWORD SIMCONNECT_DATA_REQUEST_FLAG_TAGGED = 2;
+
+// Message kinds (dwID).  Kinds not listed are delivered as they come; callers ignore them.
+enum SIMCONNECT_RECV_ID : DWORD {
+    SIMCONNECT_RECV_ID_NULL = 0,
+    SIMCONNECT_RECV_ID_EXCEPTION = 1,
+    SIMCONNECT_RECV_ID_OPEN = 2,
+    SIMCONNECT_RECV_ID_QUIT = 3,
+    SIMCONNECT_RECV_ID_EVENT = 4,
+    SIMCONNECT_RECV_ID_EVENT_FRAME = 7,
+    SIMCONNECT_RECV_ID_SIMOBJECT_DATA = 8,
+    SIMCONNECT_RECV_ID_SYSTEM_STATE = 15,
+    SIMCONNECT_RECV_ID_CLIENT_DATA = 16,
+};
+
+// Every message starts with this header; dwSize counts the whole message.
+struct SIMCONNECT_RECV {
+    DWORD dwSize;
+    DWORD dwVersion;
+    DWORD dwID;
+};
+
+struct SIMCONNECT_RECV_EXCEPTION : SIMCONNECT_RECV {
+    DWORD dwException;
+    DWORD dwSendID;
+    DWORD dwIndex;
+};
+
+struct SIMCONNECT_RECV_OPEN : SIMCONNECT_RECV {
+    char szApplicationName[256];
+    DWORD dwApplicationVersionMajor;
+    DWORD dwApplicationVersionMinor;
+    DWORD dwApplicationBuildMajor;
+    DWORD dwApplicationBuildMinor;
+};
+
+struct SIMCONNECT_RECV_EVENT : SIMCONNECT_RECV {
+    DWORD uGroupID;
+    DWORD uEventID;
+    DWORD dwData;
+};
+
+struct SIMCONNECT_RECV_EVENT_FRAME : SIMCONNECT_RECV_EVENT {
+    float fFrameRate;
+    float fSimSpeed;
+};
+
+// Simulator-object data and client data share one shape: the data follow the
+// fixed fields, starting at dwData.  Tagged simulator-object data hold
+// dwDefineCount items, each a 32-bit datum id followed by its value.
+struct SIMCONNECT_RECV_SIMOBJECT_DATA : SIMCONNECT_RECV {
+    DWORD dwRequestID;
+    DWORD dwObjectID;
+    DWORD dwDefineID;
+    DWORD dwFlags;
+    DWORD dwentrynumber;
+    DWORD dwoutof;
+    DWORD dwDefineCount;
+    DWORD dwData;
+};
+
+struct SIMCONNECT_RECV_CLIENT_DATA : SIMCONNECT_RECV_SIMOBJECT_DATA {};
+
+struct SIMCONNECT_RECV_SYSTEM_STATE : SIMCONNECT_RECV {
+    DWORD dwRequestID;
+    DWORD dwInteger;
+    float fFloat;
+    char szString[260];
+};
+
+// Byte offset of the data within a simulator-object or client-data message.
+inline constexpr DWORD SIMCONNECT_DATA_OFFSET = 40;
+static_assert(sizeof(SIMCONNECT_RECV_SIMOBJECT_DATA) == SIMCONNECT_DATA_OFFSET + 4);
+
+using DispatchProc = void (*)(SIMCONNECT_RECV* pData, DWORD cbData, void* pContext);
+
+// Connects; SIMCONNECT_S_OK with a new handle, SIMCONNECT_E_FAIL (handle null) while nothing
+// listens. The simulator answers with an open message, delivered by CallDispatch.
+HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND hWnd, DWORD UserEventWin32,
+                        HANDLE hEventHandle, DWORD ConfigIndex);
+// Releases the handle (the connection ends without a quit from our side).
+HRESULT SimConnect_Close(HANDLE hSimConnect);
+
+// Runs `proc` for each message that has arrived, without waiting for more.  SIMCONNECT_S_OK
+// while the connection holds; SIMCONNECT_E_FAIL once it is gone and nothing is left queued.
+HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc proc, void* pContext);
+
+HRESULT SimConnect_SubscribeToSystemEvent(HANDLE hSimConnect, DWORD EventID,
+                                          const char* SystemEventName);
+HRESULT SimConnect_AddToDataDefinition(HANDLE hSimConnect, DWORD DefineID, const char* DatumName,
+                                       const char* UnitsName,
+                                       SIMCONNECT_DATATYPE DatumType = SIMCONNECT_DATATYPE_FLOAT64,
+                                       float fEpsilon = 0, DWORD DatumID = SIMCONNECT_UNUSED);
+HRESULT SimConnect_SetNotificationGroupPriority(HANDLE hSimConnect, DWORD GroupID, DWORD uPriority);
+HRESULT SimConnect_RequestDataOnSimObject(HANDLE hSimConnect, DWORD RequestID, DWORD DefineID,
+                                          DWORD ObjectID, SIMCONNECT_PERIOD Period, DWORD Flags = 0,
+                                          DWORD origin = 0, DWORD interval = 0, DWORD limit = 0);
+HRESULT SimConnect_MapClientDataNameToID(HANDLE hSimConnect, const char* szClientDataName,
+                                         DWORD ClientDataID);
+HRESULT SimConnect_AddToClientDataDefinition(HANDLE hSimConnect, DWORD DefineID, DWORD dwOffset,
+                                             DWORD dwSizeOrType, float fEpsilon = 0,
+                                             DWORD DatumID = SIMCONNECT_UNUSED);
+HRESULT SimConnect_CreateClientData(HANDLE hSimConnect, DWORD ClientDataID, DWORD dwSize,
+                                    DWORD Flags);
+HRESULT SimConnect_RequestClientData(HANDLE hSimConnect, DWORD ClientDataID, DWORD RequestID,
+                                     DWORD DefineID, SIMCONNECT_CLIENT_DATA_PERIOD Period,
+                                     DWORD Flags = 0, DWORD origin = 0, DWORD interval = 0,
+                                     DWORD limit = 0);
+HRESULT SimConnect_MapClientEventToSimEvent(HANDLE hSimConnect, DWORD EventID,
+                                            const char* EventName);
+HRESULT SimConnect_AddClientEventToNotificationGroup(HANDLE hSimConnect, DWORD GroupID,
+                                                     DWORD EventID, BOOL bMaskable);
+HRESULT SimConnect_TransmitClientEvent(HANDLE hSimConnect, DWORD ObjectID, DWORD EventID,
+                                       DWORD dwData, DWORD GroupID, DWORD Flags);
+HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect, DWORD DefineID, DWORD ObjectID,
+                                      DWORD Flags, DWORD ArrayCount, DWORD cbUnitSize,
+                                      void* pDataSet);

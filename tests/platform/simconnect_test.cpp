@@ -1,0 +1,337 @@
+// The SimConnect client layer against the simulator stand-in, in-process over a
+// real socket, and against a raw socket that sends malformed messages.
+#include "platform/simconnect.h"
+#include "platform/simconnect_wire.h"
+#include "tools/simulator/standin.h"
+#include "tools/simulator/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using standin::Pump;
+using standin::Received;
+
+standin::Scenario scenarioFrom(const std::string& json) {
+    std::string error;
+    auto s = standin::parseScenario(json, error);
+    EXPECT_TRUE(s) << error;
+    return s.value_or(standin::Scenario{});
+}
+
+class SimConnectSession : public ::testing::Test {
+  protected:
+    void startStandin(const std::string& json) {
+        sim = std::make_unique<standin::Standin>(scenarioFrom(json), address);
+        std::string error;
+        ASSERT_TRUE(sim->listen(error)) << error;
+        sim->start();
+    }
+    void TearDown() override {
+        if (h != nullptr) SimConnect_Close(h);
+        sim.reset();
+    }
+    HANDLE open() {
+        EXPECT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+        return h;
+    }
+    bool hasRecord(const std::string& needle) const {
+        for (const auto& r : sim->records())
+            if (r.find(needle) != std::string::npos) return true;
+        return false;
+    }
+
+    std::string address = standin::uniqueSocketAddress();
+    standin::ScopedSimConnectAddress env{address};
+    std::unique_ptr<standin::Standin> sim;
+    HANDLE h = nullptr;
+};
+
+constexpr const char* kScenario = R"({
+    "edition": "MSFS 2024", "frame_hz": 200,
+    "atc_model": "A20N", "title": "Airbus A320 Neo",
+    "variables": {"AUTOPILOT AIRSPEED HOLD VAR:1": 250, "AUTOPILOT ALTITUDE LOCK VAR:3": 5000},
+    "addon": {"installed": true, "areas": {"Velmora_FENIX_ALT_RETURN": 1500}}
+})";
+
+TEST_F(SimConnectSession, OpenFailsWhileNothingListens) {
+    HANDLE none = reinterpret_cast<HANDLE>(1);
+    EXPECT_NE(SimConnect_Open(&none, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_NE(SimConnect_CallDispatch(nullptr, nullptr, nullptr), SIMCONNECT_S_OK);
+}
+
+TEST_F(SimConnectSession, OpenMessageCarriesTheEditionsVersion) {
+    startStandin(kScenario);
+    Pump pump(open());
+    ASSERT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_OPEN));
+    EXPECT_EQ(pump.received().front().as<SIMCONNECT_RECV_OPEN>().dwApplicationVersionMajor, 12u);
+    EXPECT_EQ(pump.last(), SIMCONNECT_S_OK);
+    EXPECT_EQ(sim->session(0).clientName, "Velmora");
+}
+
+TEST_F(SimConnectSession, TaggedChangedRequestDeliversOnlyChangedItems) {
+    startStandin(kScenario);
+    Pump pump(open());
+    SimConnect_AddToDataDefinition(h, 5, "AUTOPILOT AIRSPEED HOLD VAR:1", "knot",
+                                   SIMCONNECT_DATATYPE_FLOAT32, 0, 7);
+    SimConnect_AddToDataDefinition(h, 5, "ATC MODEL", nullptr, SIMCONNECT_DATATYPE_STRING256, 0, 8);
+    SimConnect_RequestDataOnSimObject(
+        h, 42, 5, SIMCONNECT_OBJECT_ID_USER, SIMCONNECT_PERIOD_SIM_FRAME,
+        SIMCONNECT_DATA_REQUEST_FLAG_TAGGED | SIMCONNECT_DATA_REQUEST_FLAG_CHANGED);
+    auto isString = [](DWORD id) { return id == 8; };
+    auto dataMessages = [&] {
+        std::vector<Received> v;
+        for (const auto& r : pump.received())
+            if (r.id == SIMCONNECT_RECV_ID_SIMOBJECT_DATA) v.push_back(r);
+        return v;
+    };
+    ASSERT_TRUE(pump.until([&] { return !dataMessages().empty(); }));
+    auto first = dataMessages().front();
+    EXPECT_EQ(first.as<SIMCONNECT_RECV_SIMOBJECT_DATA>().dwRequestID, 42u);
+    auto items = standin::taggedItems(first, isString);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].datumId, 7u);
+    EXPECT_FLOAT_EQ(items[0].value, 250.0f);
+    EXPECT_EQ(items[1].text, "A20N");
+
+    // Nothing changes: nothing more arrives over several frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pump.once();
+    EXPECT_EQ(dataMessages().size(), 1u);
+
+    sim->setVariable("AUTOPILOT AIRSPEED HOLD VAR:1", 251.0);
+    ASSERT_TRUE(pump.until([&] { return dataMessages().size() == 2; }));
+    items = standin::taggedItems(dataMessages()[1], isString);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].datumId, 7u);
+    EXPECT_FLOAT_EQ(items[0].value, 251.0f);
+}
+
+TEST_F(SimConnectSession, ReadRequestGetsTheAreaBackWithItsRequestId) {
+    startStandin(kScenario);
+    Pump pump(open());
+    SimConnect_MapClientDataNameToID(h, "Velmora_FENIX_ALT_RETURN", 51);
+    SimConnect_AddToClientDataDefinition(h, 50, SIMCONNECT_CLIENTDATAOFFSET_AUTO, 8);
+    SimConnect_CreateClientData(h, 51, 8, SIMCONNECT_CREATE_CLIENT_DATA_FLAG_DEFAULT);
+    SimConnect_RequestClientData(h, 51, 151, 50, SIMCONNECT_CLIENT_DATA_PERIOD_ON_SET);
+    SimConnect_MapClientEventToSimEvent(h, 349, "Velmora-lvar_access.FENIX_ALT_RETURN");
+    SimConnect_TransmitClientEvent(h, 0, 349, 77, SIMCONNECT_GROUP_PRIORITY_HIGHEST,
+                                   SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
+    ASSERT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_CLIENT_DATA));
+    Received m;
+    for (const auto& r : pump.received())
+        if (r.id == SIMCONNECT_RECV_ID_CLIENT_DATA) m = r;
+    EXPECT_EQ(m.as<SIMCONNECT_RECV_CLIENT_DATA>().dwRequestID, 151u);
+    double value = 0;
+    std::memcpy(&value, m.bytes.data() + SIMCONNECT_DATA_OFFSET, sizeof value);
+    EXPECT_EQ(value, 1500.0);
+}
+
+TEST_F(SimConnectSession, ClientEventReachesTheRecordWithItsDataWord) {
+    startStandin(kScenario);
+    Pump pump(open());
+    SimConnect_MapClientEventToSimEvent(h, 203, "AP_SPD_VAR_INC");
+    SimConnect_TransmitClientEvent(h, 0, 203, static_cast<DWORD>(-5), 1,
+                                   SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
+    ASSERT_TRUE(pump.until([&] { return hasRecord("\tevent\tAP_SPD_VAR_INC\t"); }));
+    EXPECT_TRUE(hasRecord("\tevent\tAP_SPD_VAR_INC\t4294967291\t-5\t1\t16"));
+}
+
+TEST_F(SimConnectSession, VariableWriteChangesWhatTheNextRequestDelivers) {
+    startStandin(kScenario);
+    Pump pump(open());
+    SimConnect_AddToDataDefinition(h, 57, "AUTOPILOT ALTITUDE LOCK VAR:3", "feet",
+                                   SIMCONNECT_DATATYPE_FLOAT32, 0, 57);
+    float alt = 12000.0f;
+    SimConnect_SetDataOnSimObject(h, 57, SIMCONNECT_OBJECT_ID_USER, 0, 0, sizeof alt, &alt);
+    SimConnect_RequestDataOnSimObject(h, 57, 57, SIMCONNECT_OBJECT_ID_USER, SIMCONNECT_PERIOD_ONCE,
+                                      SIMCONNECT_DATA_REQUEST_FLAG_TAGGED);
+    ASSERT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_SIMOBJECT_DATA));
+    Received m;
+    for (const auto& r : pump.received())
+        if (r.id == SIMCONNECT_RECV_ID_SIMOBJECT_DATA) m = r;
+    auto items = standin::taggedItems(m, [](DWORD) { return false; });
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FLOAT_EQ(items[0].value, 12000.0f);
+    EXPECT_TRUE(hasRecord("\twrite\tAUTOPILOT ALTITUDE LOCK VAR:3\t12000"));
+}
+
+TEST_F(SimConnectSession, QuitFromTheSimulatorArrivesBeforeTheConnectionEnds) {
+    startStandin(kScenario);
+    Pump pump(open());
+    ASSERT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_OPEN));
+    sim->quit();
+    ASSERT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_QUIT));
+    ASSERT_TRUE(pump.until([&] { return pump.last() != SIMCONNECT_S_OK; }, 2000));
+    // Stays failed, and calls on the dead handle fail without blocking.
+    EXPECT_NE(pump.once(), SIMCONNECT_S_OK);
+    EXPECT_NE(SimConnect_TransmitClientEvent(h, 0, 203, 0, 1, 0), SIMCONNECT_S_OK);
+}
+
+// ---- malformed input on either side ----
+
+int rawConnect(const std::string& address) {
+    int fd = sky::simwire::connectLocal(address);
+    EXPECT_GE(fd, 0);
+    return fd;
+}
+
+void sendWords(int fd, std::initializer_list<std::uint32_t> words) {
+    std::vector<std::uint32_t> v(words);
+    ::send(fd, v.data(), v.size() * 4, MSG_NOSIGNAL);
+}
+
+bool peerClosed(int fd, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buf[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+TEST_F(SimConnectSession, StandinRefusesBadFramesAndKeepsServing) {
+    startStandin(kScenario);
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> words;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"size below the header", {4, 1}, true},
+        {"size above the maximum", {sky::simwire::kMaxFrame + 1, 1}, true},
+        {"unknown call kind", {8, 999}, false},
+        {"call before open", {8 + 12, 11, 0, 0, 0}, false},
+        {"open of the wrong size", {8 + 4, 1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int fd = rawConnect(address);
+        ::send(fd, c.words.data(), c.words.size() * 4, MSG_NOSIGNAL);
+        EXPECT_EQ(peerClosed(fd, c.closes ? 2000 : 100), c.closes);
+        ::close(fd);
+    }
+    // A truncated frame followed by a close is simply dropped.
+    int fd = rawConnect(address);
+    sendWords(fd, {300, 1, 0});
+    ::close(fd);
+    // The stand-in still serves a proper client.
+    Pump pump(open());
+    EXPECT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_OPEN));
+    EXPECT_TRUE(hasRecord("\trefused\t999\t8\tunknown call"));
+}
+
+// A fake simulator that sends what a test gives it.
+class FakeSimulator {
+  public:
+    explicit FakeSimulator(const std::string& address) {
+        listenFd = sky::simwire::listenLocal(address);
+        EXPECT_GE(listenFd, 0);
+    }
+    ~FakeSimulator() {
+        if (fd >= 0) ::close(fd);
+        ::close(listenFd);
+    }
+    void accept() {
+        for (int i = 0; i < 2000 && fd < 0; ++i) {
+            fd = ::accept(listenFd, nullptr, nullptr);
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(fd, 0);
+    }
+    void send(const std::vector<std::uint8_t>& bytes) {
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    int listenFd = -1;
+    int fd = -1;
+};
+
+std::vector<std::uint8_t> recvFrame(DWORD size, DWORD id, std::size_t actual) {
+    std::vector<std::uint8_t> f(actual, 0);
+    SIMCONNECT_RECV h{size, 1, id};
+    std::memcpy(f.data(), &h, std::min(actual, sizeof h));
+    return f;
+}
+
+TEST_F(SimConnectSession, ClientRefusesMalformedMessagesWithoutCrashing) {
+    FakeSimulator fake(address);
+    Pump pump(open());
+    fake.accept();
+    // Unknown kind: delivered (callers ignore it). An open message too short for its
+    // kind: refused. An event of the right size: delivered.
+    fake.send(recvFrame(16, 99, 16));
+    fake.send(recvFrame(20, SIMCONNECT_RECV_ID_OPEN, 20));
+    fake.send(recvFrame(sizeof(SIMCONNECT_RECV_EVENT), SIMCONNECT_RECV_ID_EVENT,
+                        sizeof(SIMCONNECT_RECV_EVENT)));
+    ASSERT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_EVENT));
+    ASSERT_EQ(pump.received().size(), 2u);
+    EXPECT_EQ(pump.received()[0].id, 99u);
+    EXPECT_EQ(pump.last(), SIMCONNECT_S_OK);
+    // An oversized frame breaks the stream: the connection counts as gone.
+    fake.send(recvFrame(sky::simwire::kMaxFrame + 8, SIMCONNECT_RECV_ID_EVENT, 12));
+    EXPECT_TRUE(pump.until([&] { return pump.last() != SIMCONNECT_S_OK; }, 2000));
+}
+
+TEST(FrameDecoder, SplitsAStreamFedInPiecesOfAnySize) {
+    std::vector<std::uint8_t> stream;
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (std::uint32_t n : {12u, 40u, 300u, 12u}) {
+        auto f = recvFrame(n, n, n);
+        for (std::size_t i = sizeof(SIMCONNECT_RECV); i < n; ++i)
+            f[i] = static_cast<std::uint8_t>(i);
+        frames.push_back(f);
+        stream.insert(stream.end(), f.begin(), f.end());
+    }
+    for (std::size_t piece : {1u, 3u, 7u, 64u, 1000u}) {
+        sky::simwire::FrameDecoder d(sky::simwire::kMinRecvFrame);
+        std::vector<std::vector<std::uint8_t>> out;
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            d.feed(stream.data() + at, std::min(piece, stream.size() - at));
+            while (auto f = d.next()) out.push_back(*f);
+        }
+        EXPECT_EQ(out, frames) << "piece " << piece;
+        EXPECT_FALSE(d.broken());
+    }
+}
+
+// Random bytes never crash the decoder, every frame it hands out has the size its
+// header claims within the bounds, and once broken it stays broken.
+TEST(FrameDecoder, RandomInputIsHandledSafely) {
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 2000; ++round) {
+        sky::simwire::FrameDecoder d(sky::simwire::kMinRecvFrame);
+        const int chunks = 1 + static_cast<int>(rng() % 8);
+        for (int c = 0; c < chunks; ++c) {
+            std::vector<std::uint8_t> bytes(rng() % 200);
+            for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+            // Often give a plausible size word so frames do complete.
+            if (bytes.size() >= 4 && rng() % 2) {
+                std::uint32_t size = 12 + rng() % 64;
+                std::memcpy(bytes.data(), &size, 4);
+            }
+            const bool wasBroken = d.broken();
+            d.feed(bytes.data(), bytes.size());
+            while (auto f = d.next()) {
+                std::uint32_t size;
+                std::memcpy(&size, f->data(), 4);
+                ASSERT_EQ(size, f->size());
+                ASSERT_GE(size, sky::simwire::kMinRecvFrame);
+                ASSERT_LE(size, sky::simwire::kMaxFrame);
+            }
+            if (wasBroken) {
+                ASSERT_TRUE(d.broken());
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// The simulator stand-in: listens on a local stream socket for SimConnect client
+// sessions and answers them as the simulator and its companion add-on would,
+// following a scenario.  It records every registration, event and variable write
+// (in memory and, when given, one line each appended to a record file).
+//
+// One thread runs the loop (start() on a thread of its own, or run() in a
+// program); every public call is safe from any other thread.
+#pragma once
+
+#include "platform/simconnect.h"
+#include "tools/simulator/scenario.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace standin {
+
+// What one client registered, as the stand-in holds it.
+struct DatumDef {
+    std::string name;
+    std::string unit;
+    DWORD type = 0;
+    float epsilon = 0;
+    DWORD datumId = SIMCONNECT_UNUSED;
+};
+struct DataRequest {
+    DWORD requestId = 0;
+    DWORD defineId = 0;
+    DWORD objectId = 0;
+    DWORD period = 0;
+    DWORD flags = 0;
+};
+struct AreaReg {
+    std::string name;
+    DWORD size = 0; // 0 until created
+    DWORD flags = 0;
+    bool created = false;
+};
+struct ClientDatum {
+    DWORD offset = 0;
+    DWORD size = 0;
+    float epsilon = 0;
+    DWORD datumId = SIMCONNECT_UNUSED;
+};
+struct ClientRequest {
+    DWORD areaId = 0;
+    DWORD requestId = 0;
+    DWORD defineId = 0;
+    DWORD period = 0;
+    DWORD flags = 0;
+};
+struct EventReg {
+    std::string name;
+    DWORD group = SIMCONNECT_UNUSED;
+    bool maskable = false;
+};
+struct SessionInfo {
+    std::string clientName;
+    bool connected = false;
+    std::map<DWORD, std::string> systemEvents;
+    std::map<DWORD, std::vector<DatumDef>> dataDefinitions;
+    std::map<DWORD, DWORD> groupPriorities;
+    std::map<DWORD, DataRequest> dataRequests; // by request id
+    std::map<DWORD, AreaReg> areas;            // by area id
+    std::map<DWORD, std::vector<ClientDatum>> clientDefinitions;
+    std::map<DWORD, ClientRequest> clientRequests; // by request id
+    std::map<DWORD, EventReg> events;
+};
+
+class Standin {
+  public:
+    Standin(Scenario scenario, std::string address, std::filesystem::path recordFile = {});
+    ~Standin();
+    Standin(const Standin&) = delete;
+    Standin& operator=(const Standin&) = delete;
+
+    // Binds the socket; false (with `error`) when that fails.
+    bool listen(std::string& error);
+    // Runs the loop on a thread of its own until stop().
+    void start();
+    // Orderly end: every session gets a quit message, then the socket closes.
+    void stop();
+    // Runs the loop on the calling thread until `*stopFlag` is set or the control
+    // channel says "exit"; control lines are read from `controlIn` (or not, with -1)
+    // and answered on `controlOut`.  Ends in the orderly way.
+    void run(const volatile std::sig_atomic_t* stopFlag, int controlIn, int controlOut);
+
+    // The control channel: one command line in, its answer out (see SCENARIOS.md).
+    std::string control(const std::string& line);
+    void simStart();
+    void quit(); // quit message to every session, then each connection closes
+    void setVariable(const std::string& name, const Value& value);
+    void setArea(const std::string& name, double value); // written by the add-on, if installed
+    void setAddonInstalled(bool installed);
+    void setSimRate(double rate);
+
+    Value variable(const std::string& name) const;
+    std::vector<std::string> records() const; // "<ms>\t<kind>\t<fields...>" each
+    std::size_t sessionCount() const;         // sessions opened so far
+    SessionInfo session(std::size_t index) const;
+    const std::string& address() const { return address_; }
+
+  private:
+    struct Conn;
+    void loop(const volatile std::sig_atomic_t* stopFlag);
+    void pollOnce(int timeoutMs);
+    void readControl();
+    void acceptClients();
+    void readClient(Conn& c);
+    void handleCall(Conn& c, const std::vector<std::uint8_t>& frame);
+    void handleEvent(Conn& c, DWORD eventId, DWORD data);
+    void applyRule(const Rule& r, DWORD data);
+    void tick();
+    void runTimeline();
+    void deliverData(Conn& c, DataRequest& r, bool force);
+    void deliverArea(Conn& c, const ClientRequest& r);
+    void writeArea(const std::string& name, double value);
+    void answerReadRequest(DWORD slot);
+    void sendSystemEvent(const std::string& name);
+    void doQuit();
+    void send(Conn& c, const std::vector<std::uint8_t>& message);
+    void flush(Conn& c);
+    void closeConn(Conn& c, const char* why);
+    void record(const std::string& line);
+    std::string controlLocked(const std::string& line);
+    void wake();
+    double numberOf(const std::string& name) const;
+    std::int64_t nowMs() const;
+
+    Scenario scenario_;
+    std::string address_;
+    std::filesystem::path recordPath_;
+    std::ofstream recordFile_;
+    mutable std::mutex mutex_;
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    std::vector<std::unique_ptr<Conn>> conns_;
+    std::vector<SessionInfo> sessions_; // every session opened, in order
+    std::map<std::string, Value> vars_;
+    std::map<std::string, double> areas_;
+    bool addonInstalled_ = true;
+    double simRate_ = 1.0;
+    std::deque<std::string> records_;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point nextTick_;
+    std::chrono::steady_clock::time_point lastTick_;
+    std::int64_t firstOpenMs_ = -1;
+    std::size_t timelineNext_ = 0;
+    std::size_t sessionsOpened_ = 0;
+    bool exitRequested_ = false;
+    int controlIn_ = -1;
+    int controlOut_ = -1;
+    std::string controlPending_;
+    std::atomic<bool> stopThread_{false};
+    std::thread thread_;
+};
+
+} // namespace standin
