@@ -613,6 +613,7 @@ void Standin::answerReadRequest(DWORD slot) {
 void Standin::writeArea(const std::string& name, double value) {
     areas_[name] = value;
     if (!addonInstalled_) return;
+    written_[name] = value;
     for (auto& c : conns_) {
         if (c->session < 0 || c->closed) continue;
         const auto& s = sessions_[static_cast<std::size_t>(c->session)];
@@ -630,8 +631,8 @@ void Standin::deliverArea(Conn& c, const ClientRequest& r) {
     auto area = s.areas.find(r.areaId);
     double value = 0.0;
     if (area != s.areas.end()) {
-        auto v = areas_.find(area->second.name);
-        if (v != areas_.end()) value = v->second;
+        auto v = written_.find(area->second.name);
+        if (v != written_.end()) value = v->second;
     }
     SIMCONNECT_RECV_CLIENT_DATA m{};
     m.dwRequestID = r.requestId;

@@ -148,7 +148,8 @@ class Standin {
     std::vector<std::unique_ptr<Conn>> conns_;
     std::vector<SessionInfo> sessions_; // every session opened, in order
     std::map<std::string, Value> vars_;
-    std::map<std::string, double> areas_;
+    std::map<std::string, double> areas_;   // the values the add-on knows
+    std::map<std::string, double> written_; // what it has written into the areas
     bool addonInstalled_ = true;
     double simRate_ = 1.0;
     std::deque<std::string> records_;

@@ -1,0 +1,334 @@
+// The simulator stand-in: the add-on model and scenarios in-process, and the
+// program as a process (killed, ended in order, restarted, driven by its control
+// channel).
+#include "bridge/sim/addon_presence.h"
+#include "platform/simconnect.h"
+#include "tools/simulator/standin.h"
+#include "tools/simulator/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using standin::Pump;
+using standin::Received;
+
+double areaValue(const Received& m) {
+    double v = 0;
+    std::memcpy(&v, m.bytes.data() + SIMCONNECT_DATA_OFFSET, sizeof v);
+    return v;
+}
+
+std::vector<Received> clientData(Pump& pump, DWORD requestId) {
+    std::vector<Received> v;
+    for (const auto& r : pump.received())
+        if (r.id == SIMCONNECT_RECV_ID_CLIENT_DATA &&
+            r.as<SIMCONNECT_RECV_CLIENT_DATA>().dwRequestID == requestId)
+            v.push_back(r);
+    return v;
+}
+
+// ---- in-process: the add-on model and scenario rules ----
+
+class AddonModel : public ::testing::Test {
+  protected:
+    void start(const std::string& json) {
+        std::string error;
+        auto s = standin::parseScenario(json, error);
+        ASSERT_TRUE(s) << error;
+        sim = std::make_unique<standin::Standin>(*s, address);
+        ASSERT_TRUE(sim->listen(error)) << error;
+        sim->start();
+        ASSERT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+        pump = std::make_unique<Pump>(h);
+    }
+    void TearDown() override {
+        if (h != nullptr) SimConnect_Close(h);
+        sim.reset();
+    }
+    void area(DWORD id, const char* name, SIMCONNECT_CLIENT_DATA_PERIOD period) {
+        SimConnect_MapClientDataNameToID(h, name, id);
+        SimConnect_AddToClientDataDefinition(h, id - 1, SIMCONNECT_CLIENTDATAOFFSET_AUTO, 8);
+        SimConnect_CreateClientData(h, id, 8, 0);
+        SimConnect_RequestClientData(h, id, id + 100, id - 1, period);
+    }
+    void event(DWORD id, const char* name, DWORD data) {
+        SimConnect_MapClientEventToSimEvent(h, id, name);
+        SimConnect_TransmitClientEvent(h, 0, id, data, 1,
+                                       SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
+    }
+
+    std::string address = standin::uniqueSocketAddress();
+    standin::ScopedSimConnectAddress env{address};
+    std::unique_ptr<standin::Standin> sim;
+    HANDLE h = nullptr;
+    std::unique_ptr<Pump> pump;
+};
+
+TEST_F(AddonModel, AnswersPresenceAndReadRequestsBySlot) {
+    start(R"({"frame_hz": 200, "addon": {"areas": {"Velmora_A320v2_SPD": 280}}})");
+    area(48, "Velmora_PING", SIMCONNECT_CLIENT_DATA_PERIOD_ON_SET);
+    area(57, "Velmora_A320v2_SPD", SIMCONNECT_CLIENT_DATA_PERIOD_ON_SET);
+    event(345, "Velmora-lvar_access.PING", 74);
+    event(355, "Velmora-lvar_access.A320v2_SPD", 48); // slot 48 names area 57
+    ASSERT_TRUE(pump->until(
+        [&] { return !clientData(*pump, 148).empty() && !clientData(*pump, 157).empty(); }));
+    EXPECT_EQ(areaValue(clientData(*pump, 148).back()), kAddonPresenceValue);
+    EXPECT_EQ(areaValue(clientData(*pump, 157).back()), 280.0);
+}
+
+TEST_F(AddonModel, HeartbeatEveryFrameAndRulesTieEventsToValues) {
+    start(R"({"frame_hz": 200,
+        "variables": {"AUTOPILOT AIRSPEED HOLD VAR:1": 250},
+        "addon": {"areas": {"Korventhal-fbw": 1}},
+        "rules": [
+          {"event": "AP_SPD_VAR_INC", "variable": "AUTOPILOT AIRSPEED HOLD VAR:1", "add": 1},
+          {"event": "Velmora-lvar_access.A320v2_setALT", "area": "Velmora_A320v2_ALT", "set_from_data": true}
+        ]})");
+    area(19, "Korventhal-fbw", SIMCONNECT_CLIENT_DATA_PERIOD_VISUAL_FRAME);
+    area(62, "Velmora_A320v2_ALT", SIMCONNECT_CLIENT_DATA_PERIOD_ON_SET);
+    ASSERT_TRUE(pump->until([&] { return clientData(*pump, 119).size() >= 5; }));
+    EXPECT_EQ(areaValue(clientData(*pump, 119).back()), 1.0);
+    event(203, "AP_SPD_VAR_INC", 0);
+    event(384, "Velmora-lvar_access.A320v2_setALT", static_cast<DWORD>(-1200));
+    ASSERT_TRUE(pump->until([&] { return !clientData(*pump, 162).empty(); }));
+    EXPECT_EQ(areaValue(clientData(*pump, 162).back()), -1200.0);
+    EXPECT_EQ(std::get<double>(sim->variable("AUTOPILOT AIRSPEED HOLD VAR:1")), 251.0);
+}
+
+TEST_F(AddonModel, NotInstalledNothingAnswersButTheHeartbeatAreaStillArrives) {
+    start(R"({"frame_hz": 200, "addon": {"installed": false, "areas": {"Korventhal-fbw": 1}},
+        "rules": [{"event": "Velmora-lvar_access.A320v2_setALT", "area": "Velmora_A320v2_ALT", "set": 5}]})");
+    area(19, "Korventhal-fbw", SIMCONNECT_CLIENT_DATA_PERIOD_VISUAL_FRAME);
+    area(48, "Velmora_PING", SIMCONNECT_CLIENT_DATA_PERIOD_ON_SET);
+    area(62, "Velmora_A320v2_ALT", SIMCONNECT_CLIENT_DATA_PERIOD_ON_SET);
+    event(345, "Velmora-lvar_access.PING", 74);
+    event(384, "Velmora-lvar_access.A320v2_setALT", 0);
+    ASSERT_TRUE(pump->until([&] { return clientData(*pump, 119).size() >= 10; }));
+    EXPECT_TRUE(clientData(*pump, 148).empty());
+    EXPECT_TRUE(clientData(*pump, 162).empty());
+    // The heartbeat area is delivered every frame even though nobody writes it.
+    EXPECT_EQ(areaValue(clientData(*pump, 119).back()), 0.0);
+}
+
+TEST(Scenario, RefusesMalformedScenarios) {
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"[1]", "JSON object"},
+        {R"({"edition": "FS 98"})", "edition"},
+        {R"({"frame_hz": 0})", "frame_hz"},
+        {R"({"rules": [{"event": "X", "variable": "A", "area": "B", "set": 1}]})", "exactly one"},
+        {R"({"rules": [{"event": "X", "variable": "A"}]})", "exactly one of add"},
+        {R"({"rules": [{"event": "X", "area": "B", "set": "text"}]})", "number"},
+        {R"({"timeline": [{"at_ms": 5, "action": "explode"}]})", "unknown action"},
+        {R"({"timeline": [{"at_ms": -5, "action": "quit"}]})", "negative"},
+        {"{", "parse"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(standin::parseScenario(c.json, error)) << c.json;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.json << ": " << error;
+    }
+}
+
+TEST(Scenario, ReadsEditionStringsAndOrdersTheTimeline) {
+    std::string error;
+    auto s = standin::parseScenario(
+        R"js({"edition": "MSFS 2024", "atc_model": "", "title": "A330-300 (GE)",
+        "timeline": [{"at_ms": 90, "action": "quit"}, {"at_ms": 10, "action": "simstart"},
+                     {"at_ms": 20, "action": "set", "area": "Velmora_FSL_STATE", "value": 3}]})js",
+        error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->applicationMajor, 12);
+    EXPECT_EQ(std::get<std::string>(s->variables.at("ATC MODEL")), "");
+    EXPECT_EQ(std::get<std::string>(s->variables.at("TITLE")), "A330-300 (GE)");
+    ASSERT_EQ(s->timeline.size(), 3u);
+    EXPECT_EQ(s->timeline[0].kind, standin::TimedAction::Kind::SimStart);
+    EXPECT_EQ(s->timeline[1].kind, standin::TimedAction::Kind::SetArea);
+    EXPECT_EQ(s->timeline[2].kind, standin::TimedAction::Kind::Quit);
+}
+
+// ---- the program as a process ----
+
+class StandinProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("skysim-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        scenarioFile = dir / "scenario.json";
+        recordFile = (dir / "record.txt").string();
+        writeScenario(R"({"frame_hz": 100, "edition": "MSFS 2024"})");
+    }
+    void TearDown() override {
+        if (h != nullptr) SimConnect_Close(h);
+        stopProgram(SIGKILL);
+        std::filesystem::remove_all(dir);
+    }
+    void writeScenario(const std::string& json) { std::ofstream(scenarioFile) << json; }
+
+    void startProgram() {
+        int in[2], out[2];
+        ASSERT_EQ(::pipe(in), 0);
+        ASSERT_EQ(::pipe(out), 0);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&fa, in[1]);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        std::string program = SIM_STANDIN_PATH;
+        std::vector<std::string> args = {program,    "--socket", address,
+                                         "--record", recordFile, scenarioFile.string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(in[0]);
+        ::close(out[1]);
+        toProgram = in[1];
+        fromProgram = out[0];
+        ASSERT_EQ(readLine(), "ready");
+    }
+    void stopProgram(int sig) {
+        if (pid <= 0) return;
+        ::kill(pid, sig);
+        int status;
+        ::waitpid(pid, &status, 0);
+        pid = -1;
+        ::close(toProgram);
+        ::close(fromProgram);
+    }
+    std::string readLine() {
+        std::string line;
+        char c;
+        while (::read(fromProgram, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    std::string command(const std::string& line) {
+        std::string l = line + "\n";
+        [[maybe_unused]] auto n = ::write(toProgram, l.data(), l.size());
+        return readLine();
+    }
+    void openSession() {
+        ASSERT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+        pump = std::make_unique<Pump>(h);
+        ASSERT_TRUE(pump->untilKind(SIMCONNECT_RECV_ID_OPEN));
+    }
+
+    std::filesystem::path dir;
+    std::filesystem::path scenarioFile;
+    std::string recordFile;
+    std::string address = standin::uniqueSocketAddress();
+    standin::ScopedSimConnectAddress env{address};
+    pid_t pid = -1;
+    int toProgram = -1;
+    int fromProgram = -1;
+    HANDLE h = nullptr;
+    std::unique_ptr<Pump> pump;
+};
+
+TEST_F(StandinProcess, KilledMidSessionDispatchFailsAndANewStandinTakesANewOpen) {
+    startProgram();
+    openSession();
+    stopProgram(SIGKILL);
+    ASSERT_TRUE(pump->until([&] { return pump->last() != SIMCONNECT_S_OK; }, 2000));
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) EXPECT_NE(pump->once(), SIMCONNECT_S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    EXPECT_EQ(std::count_if(pump->received().begin(), pump->received().end(),
+                            [](const Received& r) { return r.id == SIMCONNECT_RECV_ID_QUIT; }),
+              0);
+    SimConnect_Close(h);
+    h = nullptr;
+
+    startProgram(); // same address: the stale socket is replaced
+    openSession();
+    EXPECT_EQ(pump->received().front().as<SIMCONNECT_RECV_OPEN>().dwApplicationVersionMajor, 12u);
+}
+
+TEST_F(StandinProcess, OrderlyEndDeliversQuitFirst) {
+    for (const bool bySignal : {true, false}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "exit command");
+        startProgram();
+        openSession();
+        if (bySignal) {
+            ::kill(pid, SIGTERM);
+        } else {
+            EXPECT_EQ(::write(toProgram, "exit\n", 5), 5);
+        }
+        ASSERT_TRUE(pump->untilKind(SIMCONNECT_RECV_ID_QUIT));
+        ASSERT_TRUE(pump->until([&] { return pump->last() != SIMCONNECT_S_OK; }, 2000));
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pid = -1;
+        ::close(toProgram);
+        ::close(fromProgram);
+        SimConnect_Close(h);
+        h = nullptr;
+    }
+}
+
+TEST_F(StandinProcess, ControlChannelAndRecordFile) {
+    startProgram();
+    openSession();
+    SimConnect_SubscribeToSystemEvent(h, 1, "SimStart");
+    SimConnect_MapClientEventToSimEvent(h, 204, "AP_SPD_VAR_DEC");
+    SimConnect_TransmitClientEvent(h, 0, 204, 7, 1, SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
+    EXPECT_EQ(command("set ATC MODEL=A320"), "ok");
+    EXPECT_EQ(command("get ATC MODEL"), "A320");
+    EXPECT_EQ(command("simstart"), "ok");
+    ASSERT_TRUE(pump->untilKind(SIMCONNECT_RECV_ID_EVENT));
+    EXPECT_EQ(command("bogus"), "error: unknown command: bogus");
+
+    bool sawEvent = false;
+    for (std::string line = command("records"); line != "end"; line = readLine())
+        sawEvent =
+            sawEvent || line.find("\tevent\tAP_SPD_VAR_DEC\t7\t7\t1\t16") != std::string::npos;
+    EXPECT_TRUE(sawEvent);
+
+    // The record file holds the same lines, each starting with its time.
+    std::ifstream in(recordFile);
+    std::string line;
+    bool inFile = false;
+    while (std::getline(in, line)) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(line[0]))) << line;
+        inFile = inFile || line.find("\tevent\tAP_SPD_VAR_DEC\t7") != std::string::npos;
+    }
+    EXPECT_TRUE(inFile);
+}
+
+TEST_F(StandinProcess, TimelineFiresSimStartThenQuitsAfterTheFirstOpen) {
+    writeScenario(R"({"frame_hz": 100, "timeline": [
+        {"at_ms": 50, "action": "simstart"}, {"at_ms": 250, "action": "quit"}]})");
+    startProgram();
+    ASSERT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+    SimConnect_SubscribeToSystemEvent(h, 1, "SimStart");
+    pump = std::make_unique<Pump>(h);
+    ASSERT_TRUE(pump->untilKind(SIMCONNECT_RECV_ID_QUIT, 5000));
+    std::vector<DWORD> kinds;
+    for (const auto& r : pump->received())
+        if (r.id != SIMCONNECT_RECV_ID_EVENT_FRAME) kinds.push_back(r.id);
+    EXPECT_EQ(kinds, (std::vector<DWORD>{SIMCONNECT_RECV_ID_OPEN, SIMCONNECT_RECV_ID_EVENT,
+                                         SIMCONNECT_RECV_ID_QUIT}));
+}
+
+} // namespace
