@@ -370,6 +370,7 @@ void PanelEmulator::onBytes(const char* data, std::size_t size) {
                 command.argument = pending_.substr(1);
                 command.value = decimal(command.argument);
                 commands_.push_back(command);
+                ++unapplied_;
                 pending_.clear();
                 done = command;
             } else if (c != ',') {
@@ -411,6 +412,11 @@ void PanelEmulator::onCommand(const Command& command) {
     if (!reply.empty()) writeAll(reply);
     if (listener)
         for (const auto& line : lines) listener(line);
+    {
+        std::lock_guard lock(mutex_);
+        --unapplied_;
+    }
+    changed_.notify_all();
 }
 
 bool PanelEmulator::writeAll(std::string_view text) {
@@ -474,7 +480,9 @@ void PanelEmulator::clearReceived() {
 
 bool PanelEmulator::waitForCommands(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return commands_.size() >= count; });
+    // Counted once applied, so that the display state already shows them.
+    return changed_.wait_for(lock, timeout,
+                             [&] { return commands_.size() >= count && unapplied_ == 0; });
 }
 
 bool PanelEmulator::waitForBytes(std::size_t count, std::chrono::milliseconds timeout) const {

@@ -129,6 +129,7 @@ class PanelEmulator {
     std::string pending_; // a command not yet ended by ","
     std::string received_;
     std::vector<Command> commands_;
+    std::size_t unapplied_ = 0; // commands recorded but not yet applied to the display
     DisplayState display_;
     std::function<void(const std::string&)> listener_;
 };
