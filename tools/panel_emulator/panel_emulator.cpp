@@ -360,7 +360,9 @@ void PanelEmulator::readLoop() {
 void PanelEmulator::onBytes(const char* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         const char c = data[i];
-        std::optional<Command> done;
+        std::vector<std::string> lines;
+        std::string reply;
+        std::function<void(const std::string&)> listener;
         {
             std::lock_guard lock(mutex_);
             received_.push_back(c);
@@ -369,10 +371,14 @@ void PanelEmulator::onBytes(const char* data, std::size_t size) {
                 command.letter = pending_[0];
                 command.argument = pending_.substr(1);
                 command.value = decimal(command.argument);
-                commands_.push_back(command);
-                ++unapplied_;
                 pending_.clear();
-                done = command;
+                // Recorded and shown in one step, so a waiter sees both.
+                commands_.push_back(command);
+                const DisplayState before = display_;
+                applyCommand(display_, command);
+                lines = describeChanges(before, display_);
+                reply = replyTo(command);
+                listener = listener_;
             } else if (c != ',') {
                 // A command is short; anything far longer is noise and starts over.
                 if (pending_.size() >= 64) pending_.clear();
@@ -380,43 +386,22 @@ void PanelEmulator::onBytes(const char* data, std::size_t size) {
             }
             changed_.notify_all();
         }
-        if (done) onCommand(*done);
+        if (!reply.empty()) writeAll(reply);
+        if (listener)
+            for (const auto& line : lines) listener(line);
     }
 }
 
-void PanelEmulator::onCommand(const Command& command) {
-    std::function<void(const std::string&)> listener;
-    std::vector<std::string> lines;
-    std::string reply;
-    {
-        std::lock_guard lock(mutex_);
-        const DisplayState before = display_;
-        applyCommand(display_, command);
-        lines = describeChanges(before, display_);
-        listener = listener_;
-        const std::string text = command.text();
-        if (firmware_ != Firmware::Silent && text == "C,") {
-            if (checkReply_) {
-                reply = *checkReply_;
-            } else if (firmware_ == Firmware::Current) {
-                reply = efis_ ? "901;956;" : "901;957;";
-            } else {
-                const int code =
-                    firmwareCode_ != 0 ? firmwareCode_ : (firmware_ == Firmware::Newer ? 950 : 805);
-                reply = std::to_string(code) + ";";
-            }
-        } else if (firmware_ != Firmware::Silent && text == "9,") {
-            reply = buildDate_ + ";";
-        }
-    }
-    if (!reply.empty()) writeAll(reply);
-    if (listener)
-        for (const auto& line : lines) listener(line);
-    {
-        std::lock_guard lock(mutex_);
-        --unapplied_;
-    }
-    changed_.notify_all();
+std::string PanelEmulator::replyTo(const Command& command) const {
+    if (firmware_ == Firmware::Silent) return "";
+    const std::string text = command.text();
+    if (text == "9,") return buildDate_ + ";";
+    if (text != "C,") return "";
+    if (checkReply_) return *checkReply_;
+    if (firmware_ == Firmware::Current) return efis_ ? "901;956;" : "901;957;";
+    const int code =
+        firmwareCode_ != 0 ? firmwareCode_ : (firmware_ == Firmware::Newer ? 950 : 805);
+    return std::to_string(code) + ";";
 }
 
 bool PanelEmulator::writeAll(std::string_view text) {
@@ -480,9 +465,7 @@ void PanelEmulator::clearReceived() {
 
 bool PanelEmulator::waitForCommands(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    // Counted once applied, so that the display state already shows them.
-    return changed_.wait_for(lock, timeout,
-                             [&] { return commands_.size() >= count && unapplied_ == 0; });
+    return changed_.wait_for(lock, timeout, [&] { return commands_.size() >= count; });
 }
 
 bool PanelEmulator::waitForBytes(std::size_t count, std::chrono::milliseconds timeout) const {

@@ -106,7 +106,7 @@ class PanelEmulator {
     void close();
     void readLoop();
     void onBytes(const char* data, std::size_t size);
-    void onCommand(const Command& command);
+    std::string replyTo(const Command& command) const; // under mutex_
     bool writeAll(std::string_view text);
 
     const std::filesystem::path entry_;
@@ -129,7 +129,6 @@ class PanelEmulator {
     std::string pending_; // a command not yet ended by ","
     std::string received_;
     std::vector<Command> commands_;
-    std::size_t unapplied_ = 0; // commands recorded but not yet applied to the display
     DisplayState display_;
     std::function<void(const std::string&)> listener_;
 };

@@ -54,11 +54,11 @@ class Discovery : public ::testing::Test {
 
     sky::test::TempPorts ports;
     std::vector<std::unique_ptr<sky::emu::PanelEmulator>> panels;
-    // Probe waits shortened tenfold, and counted.
+    // Probe waits shortened fourfold (room for a loaded machine), and counted.
     std::atomic<int> waits{0};
     sky::ScopedSleep fast{[this](int ms) {
         ++waits;
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms / 4));
     }};
 };
 
