@@ -323,6 +323,10 @@ void PanelEmulator::close() {
 
 void PanelEmulator::unplug() {
     close();
+    // The device node goes with the device.  A dangling entry would be worse than
+    // untrue: the pseudo-terminal's number is soon given to another one.
+    std::error_code ec;
+    std::filesystem::remove(entry_, ec);
 }
 
 void PanelEmulator::replug() {

@@ -92,8 +92,9 @@ class PanelEmulator {
     // Called with one readable line for every change of the display state.
     void setChangeListener(std::function<void(const std::string&)> listener);
 
-    // Closes the emulator's side as a pulled cable does (the entry then dangles), or
-    // makes a fresh pseudo-terminal behind the same entry.
+    // Closes the emulator's side as a pulled cable does (the entry goes, as the device
+    // node of an unplugged adapter does), or makes a fresh pseudo-terminal behind the
+    // same entry.
     void unplug();
     void replug();
     bool plugged() const;

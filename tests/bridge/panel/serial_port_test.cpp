@@ -145,7 +145,7 @@ TEST_F(SerialPort, UnpluggedDeviceFailsQuietlyWithoutHanging) {
     }
     EXPECT_LT(Clock::now() - start, 500ms);
     ClosePort(port);
-    EXPECT_EQ(OpenPort(4), nullptr); // the entry dangles now
+    EXPECT_EQ(OpenPort(4), nullptr); // the device has gone
 
     panel.replug();
     HANDLE again = OpenPort(4);
