@@ -46,7 +46,8 @@ srv.serve_forever()
 )PY";
 
 void makeCert(const fs::path& dir, const std::string& name) {
-    const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
+    const std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+                            "-nodes -days 1 -subj /CN=localhost"
                             " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" +
                             (dir / (name + ".key")).string() + "' -out '" +
                             (dir / (name + ".crt")).string() + "' >/dev/null 2>&1";
@@ -81,7 +82,8 @@ class FirmwareSwitch : public ::testing::Test {
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 200 && !fs::exists(portFile); ++i)
+        // Generous: under a loaded parallel test run the interpreter starts slowly.
+        for (int i = 0; i < 1200 && !fs::exists(portFile); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         ASSERT_TRUE(fs::exists(portFile)) << "HTTPS test server did not start";
         std::ifstream(portFile) >> port_;
