@@ -1,0 +1,68 @@
+// The SimConnect wire decoder over any bytes in any cut: the first byte picks the
+// side (the client's decoder of simulator messages, or the simulator's decoder of
+// client calls), then each step takes one control byte (the length of the next
+// piece).  Every frame handed out must have the size its first word claims, within
+// the bounds; a broken stream must stay broken; names in call records must read
+// safely.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/simconnect_wire.h"
+
+namespace {
+
+using namespace sky::simwire;
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+void checkCall(const std::vector<std::uint8_t>& frame) {
+    CallHeader header;
+    std::memcpy(&header, frame.data(), sizeof header);
+    const auto size = callRecordSize(header.kind);
+    if (!size || frame.size() - sizeof header < *size) return;
+    // Every named record starts its name at a fixed place; reading it must stop
+    // inside the field whatever the bytes.
+    if (header.kind == Call::Open) {
+        OpenCall call;
+        std::memcpy(&call, frame.data() + sizeof header, sizeof call);
+        if (auto name = getName(call.name)) check(name->size() < kNameLen);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const bool clientSide = data[0] & 1;
+    const std::uint32_t minFrame = clientSide ? kMinRecvFrame : kMinCallFrame;
+    FrameDecoder decoder(minFrame);
+    ++data;
+    --size;
+    while (size >= 1) {
+        const std::size_t length = std::min<std::size_t>(data[0], size - 1);
+        const bool wasBroken = decoder.broken();
+        decoder.feed(data + 1, length);
+        data += 1 + length;
+        size -= 1 + length;
+        while (auto frame = decoder.next()) {
+            std::uint32_t claimed;
+            std::memcpy(&claimed, frame->data(), sizeof claimed);
+            check(claimed == frame->size());
+            check(claimed >= minFrame && claimed <= kMaxFrame);
+            if (clientSide) {
+                SIMCONNECT_RECV header;
+                std::memcpy(&header, frame->data(), sizeof header);
+                (void)minRecvSize(header.dwID);
+            } else {
+                checkCall(*frame);
+            }
+        }
+        if (wasBroken) check(decoder.broken());
+        check(decoder.pending() <= 2 * static_cast<std::size_t>(kMaxFrame) + 256);
+    }
+    return 0;
+}
