@@ -1,0 +1,107 @@
+// The dispatcher core that every profile's dispatch routine runs first: the session
+// messages (open, quit, SimStart, frame, system state), aircraft identification, the
+// simulator clock, the add-on answers every profile relies on, and the registration
+// burst of read requests with the presence check.  A profile routine adds only its
+// own cases and its burst list (a DispatchCore row).  Simulator worker only, inside
+// SimConnect_CallDispatch.
+#pragma once
+
+#include "bridge/sim/catalogues.h"
+#include "bridge/sim/sim_messages.h"
+#include "platform/simconnect.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+// Values the core stores (initial values in brackets).
+extern int MSFS_started;         // [2] 0 after a quit, 1 after the first SimStart after it
+extern int WASM_detection;       // [0] 1 = the presence check is armed
+extern int WASM_notfound_prompt; // [0] 1 once the add-on-missing prompt was shown
+extern int Velmora_PING;         // [0] the add-on's presence answer (area 48)
+extern int fbwlvar;              // [0] heartbeat area 19: 1 = a FlyByWire-family aircraft
+extern float FENIX_ALT;          // [0] area 51: the Fenix selected altitude, feet
+extern int atc_fnx_or_lvfr;      // [0] 1 when FENIX_ALT is above 0
+extern float A320v2_SPD;         // [0] area 57: the iniBuilds selected speed
+extern int inibuilds_a320;       // [0] 1 when A320v2_SPD is not 0
+extern int FSL_STATE;            // [0] area 277: 3 = an FSLabs aircraft is active
+extern int delay_WASM;           // [0] heartbeats since the last burst, shared by all routines
+// The core also writes MSFS2024 and acf (identification.h), LHY1 and delta_time
+// (sim_clock.h), and the worker's MSFSON, aircraft and old_aircraft.
+
+// What one routine's core does: the identification items it uses, the clock, area
+// 57, and its registration burst.
+struct DispatchCore {
+    bool titleTest;             // the A330 title test on TITLE items
+    bool zuluTime;              // stores "ZULU TIME"
+    bool storesA320v2;          // stores area 57
+    int burstEvery;             // the burst goes out on every n-th heartbeat
+    std::span<const int> burst; // the areas whose read requests make up the burst, in order
+};
+
+// Where the seven routines differ in the core; each profile adds its burst list.
+struct RoutineShape {
+    bool titleTest;
+    bool zuluTime;
+    bool storesA320v2;
+    int burstEvery;
+    std::size_t burstSize;
+    std::span<const int> coreAreas; // the core areas its burst must hold
+};
+
+namespace sky::dispatch {
+
+inline constexpr int kAreaPing = 48;
+inline constexpr int kAreaFenixAlt = 51;
+inline constexpr int kAreaA320v2Spd = 57;
+inline constexpr int kAreaIni = 118;
+inline constexpr int kAreaFslState = 277;
+inline constexpr int kDatumAtcModel = 50;
+inline constexpr int kDatumTitle = 51;
+inline constexpr int kDatumZuluTime = 66;
+
+inline constexpr std::array<int, 7> kCoreUnsupport{19, 46, 47, 48, 51, 118, 277};
+inline constexpr std::array<int, 8> kCoreStock{19, 46, 47, 48, 51, 57, 118, 277};
+inline constexpr std::array<int, 6> kCoreFbwNew{19, 46, 47, 48, 118, 277};
+inline constexpr std::array<int, 6> kCoreFsl{19, 48, 51, 57, 118, 277};
+inline constexpr std::array<int, 7> kCoreIni{19, 46, 47, 48, 57, 118, 277};
+
+} // namespace sky::dispatch
+
+inline constexpr RoutineShape unsupportShape{true, false, false,
+                                             6,    7,     sky::dispatch::kCoreUnsupport};
+inline constexpr RoutineShape stockShape{true, true, true, 6, 29, sky::dispatch::kCoreStock};
+inline constexpr RoutineShape fbwShape{true, true, false, 6, 53, sky::dispatch::kCoreUnsupport};
+inline constexpr RoutineShape fbwNewShape{true, true, false, 6, 54, sky::dispatch::kCoreFbwNew};
+inline constexpr RoutineShape fenixShape{true, true, false, 6, 57, sky::dispatch::kCoreUnsupport};
+inline constexpr RoutineShape fslShape{false, true, true, 6, 56, sky::dispatch::kCoreFsl};
+inline constexpr RoutineShape iniShape{true, true, true, 11, 71, sky::dispatch::kCoreIni};
+
+// A profile's core from its shape and its burst list.
+constexpr DispatchCore dispatchCoreOf(const RoutineShape& shape, std::span<const int> burst) {
+    return {shape.titleTest, shape.zuluTime, shape.storesA320v2, shape.burstEvery, burst};
+}
+
+// Whether a burst list fits its shape: the right length, only catalogue areas, and
+// every core area (the presence area among them) in it.
+constexpr bool burstFits(const RoutineShape& shape, std::span<const int> burst) {
+    if (burst.size() != shape.burstSize) return false;
+    for (int area : burst)
+        if (area < 1 || area > sky::catalogue::kAreaCount) return false;
+    for (int core : shape.coreAreas) {
+        bool found = false;
+        for (int area : burst) found = found || area == core;
+        if (!found) return false;
+    }
+    return true;
+}
+
+// The core's handling of one message; `cbData` bounds every read of it.
+void dispatchRoutinecommon(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchCore& core);
+
+// Asks the add-on for an area's value: its read-request event with the area's add-on
+// slot as data, to the user aircraft at the highest priority.
+void sendReadRequest(int area);
+
+// Prints a system-state message on the diagnostic console.
+void OnSystemState(const SIMCONNECT_RECV_SYSTEM_STATE* state);
