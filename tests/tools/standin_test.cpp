@@ -162,6 +162,20 @@ TEST(Scenario, ReadsEditionStringsAndOrdersTheTimeline) {
     EXPECT_EQ(s->timeline[2].kind, standin::TimedAction::Kind::Quit);
 }
 
+TEST(Scenario, EveryShippedScenarioLoads)
+{
+    const auto dir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
+                     "tools" / "simulator" / "scenarios";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".json") continue;
+        std::string error;
+        EXPECT_TRUE(standin::loadScenario(entry.path(), error)) << entry.path() << ": " << error;
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
 // ---- the program as a process ----
 
 class StandinProcess : public ::testing::Test {
