@@ -52,6 +52,7 @@ void onSimStart() {
 }
 
 void onData(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchCore& core) {
+    if (cbData < SIMCONNECT_DATA_OFFSET) return;
     const auto request = static_cast<int>(
         reinterpret_cast<const SIMCONNECT_RECV_SIMOBJECT_DATA*>(pData)->dwRequestID);
     forEachTaggedItem(pData, cbData, [&](const TaggedItem& item) {
