@@ -2,8 +2,6 @@
 // the catalogues registered, and a routine that is the core with a test burst.
 #include "bridge/sim/dispatch_core.h"
 
-#include "bridge/app/sim_worker.h"
-#include "bridge/display/display_records.h"
 #include "bridge/sim/addon_presence.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/identification.h"
@@ -17,6 +15,18 @@
 #include <cmath>
 #include <thread>
 
+// The worker's and the display's modules are not part of this program yet: their
+// shared values, and a full refresh that only counts.
+std::atomic<std::int32_t> MSFSON{0};
+std::atomic<std::int32_t> aircraft{0};
+std::atomic<std::int32_t> old_aircraft{9};
+namespace {
+int displayRefreshes = 0;
+}
+void resetDISPLAY() {
+    ++displayRefreshes;
+}
+
 namespace {
 
 // The core state a test looks at, taken right after one message.
@@ -29,12 +39,20 @@ struct Snapshot {
     int WASM_detection;
     int WASM_notfound_prompt;
     int Velmora_PING;
+    int displayRefreshes;
     bool operator==(const Snapshot&) const = default;
 };
 
 Snapshot snapshot() {
-    return {acf,          aircraft,       old_aircraft,         MSFSON,
-            MSFS_started, WASM_detection, WASM_notfound_prompt, Velmora_PING};
+    return {acf,
+            aircraft,
+            old_aircraft,
+            MSFSON,
+            MSFS_started,
+            WASM_detection,
+            WASM_notfound_prompt,
+            Velmora_PING,
+            displayRefreshes};
 }
 
 void resetCoreState() {
@@ -57,6 +75,7 @@ void resetCoreState() {
     aircraft = 0;
     old_aircraft = 9;
     INI_RR = 0;
+    displayRefreshes = 0;
 }
 
 // The routine under test: the core, then what the test wants to see.
@@ -159,18 +178,17 @@ TEST_F(DispatchCoreSession, SimStartSequenceAcrossAQuit) {
     openSession();
     ASSERT_TRUE(pumpUntil([] { return acf == 4; })); // identified from ATC MODEL
     aircraft = 4;
-    old_output[0] = 250; // a slot sent earlier
 
-    // First SimStart after program start: arms the check, identification untouched.
+    // First SimStart after program start: arms the check, identification untouched,
+    // the profile set up again and the display refreshed.
     sim->simStart();
     ASSERT_TRUE(pumpUntil([&] { return p.afterSimStart.size() == 1; }));
     EXPECT_EQ(p.afterSimStart[0],
-              (Snapshot{4, 4, 999, 1, 2, 1, 0, p.afterSimStart[0].Velmora_PING}));
-    EXPECT_EQ(old_output[0], 999) << "SimStart refreshes the display";
+              (Snapshot{4, 4, 999, 1, 2, 1, 0, p.afterSimStart[0].Velmora_PING, 1}));
 
     sim->quit();
     ASSERT_TRUE(pumpUntil([&] { return p.afterQuit.size() == 1; }));
-    EXPECT_EQ(p.afterQuit[0], (Snapshot{0, 0, 999, 0, 0, 0, 0, p.afterQuit[0].Velmora_PING}));
+    EXPECT_EQ(p.afterQuit[0], (Snapshot{0, 0, 999, 0, 0, 0, 0, p.afterQuit[0].Velmora_PING, 1}));
 
     // The simulator comes back: the first SimStart after the quit resets identification
     // and the presence answer and leaves the check disarmed.
@@ -184,7 +202,7 @@ TEST_F(DispatchCoreSession, SimStartSequenceAcrossAQuit) {
     WASM_notfound_prompt = 1;
     sim->simStart();
     ASSERT_TRUE(pumpUntil([&] { return p.afterSimStart.size() == 2; }));
-    EXPECT_EQ(p.afterSimStart[1], (Snapshot{0, 0, 999, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(p.afterSimStart[1], (Snapshot{0, 0, 999, 1, 1, 0, 0, 0, 2}));
 
     // The next one arms it again.
     old_aircraft = 4;
@@ -193,6 +211,7 @@ TEST_F(DispatchCoreSession, SimStartSequenceAcrossAQuit) {
     EXPECT_EQ(p.afterSimStart[2].WASM_detection, 1);
     EXPECT_EQ(p.afterSimStart[2].old_aircraft, 999);
     EXPECT_EQ(p.afterSimStart[2].MSFS_started, 1);
+    EXPECT_EQ(p.afterSimStart[2].displayRefreshes, 3);
 }
 
 TEST_F(DispatchCoreSession, BurstsOnTheSixthAndTwelfthHeartbeatOrTheEleventh) {
