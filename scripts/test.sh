@@ -8,6 +8,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
-# Every run fuzzes the panel input a little, in a clang build of its own.
+# Every run fuzzes the input decoders a little, in a clang build of its own.
 scripts/fuzz.sh
+# The test summary stays the run's closing line.
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
