@@ -1,8 +1,6 @@
-// skybridge: the bridge between the simulator and the panel.
-#include <cstdio>
+// skybridge: the bridge between the simulator and the Dorvik panel.
+#include "bridge/app/entry.h"
 
-int main()
-{
-    std::puts("skybridge: the window and workers are not built yet");
-    return 0;
+int main(int argc, char** argv) {
+    return runBridge(argc, argv);
 }

@@ -1,0 +1,219 @@
+#include "bridge/app/marshal.h"
+
+#include "bridge/app/widgets.h"
+#include "bridge/app/window.h"
+#include "bridge/app/workers.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+std::int32_t MSFSversiondetected = 0;
+
+namespace {
+
+constexpr auto kPollSlice = std::chrono::milliseconds(20);
+
+std::function<CommunityDetection()>& detectionSource() {
+    static std::function<CommunityDetection()> source;
+    return source;
+}
+
+struct Completion {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+};
+
+QString qtext(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// One row per 2020 detection case: what the install page says and proposes.
+struct DetectionCase {
+    const char* verify;
+    const char* caution;
+    enum Choice { Store, SteamChoice, Neither } choice;
+};
+
+constexpr const char* kCautionVerify =
+    "Caution: Verify the correct Community location or modify before install.";
+
+constexpr std::array<DetectionCase, 4> kDetectionCases{{
+    {"Steam and Windows Store are detected.", kCautionVerify, DetectionCase::Store},
+    {"Windows Store Version is detected.", kCautionVerify, DetectionCase::Store},
+    {"Steam Version is detected.", kCautionVerify, DetectionCase::SteamChoice},
+    {"The MSFS community folder can't be found.", "Please locate in the following section.",
+     DetectionCase::Neither},
+}};
+
+constexpr const char* kNoFolderHint =
+    "Unable to locate MSFS Community folder. Please manually select it here if you are using "
+    "boxed edition or have custom\u00a0location.";
+
+int detectionCase(const CommunityDetection& d) {
+    if (d.steamDetected && d.storeDetected) return 0;
+    if (d.storeDetected) return 1;
+    if (d.steamDetected) return 2;
+    return 3;
+}
+
+} // namespace
+
+bool runOnWindowThread(const std::function<void(MyForm&)>& change, int timeoutMs) {
+    MyForm* form = MyForm::instance();
+    if (form == nullptr) return false;
+    if (QThread::currentThread() == form->thread()) {
+        change(*form);
+        return true;
+    }
+    if (workersStopping()) return false;
+    auto completion = std::make_shared<Completion>();
+    QPointer<MyForm> target(form);
+    QMetaObject::invokeMethod(
+        form,
+        [completion, change, target] {
+            if (target) change(*target);
+            std::lock_guard lock(completion->mutex);
+            completion->done = true;
+            completion->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(completion->mutex);
+    while (!completion->done) {
+        if (workersStopping()) return false;
+        if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) return false;
+        completion->cv.wait_for(lock, kPollSlice);
+    }
+    return true;
+}
+
+void setControlShown(const char* name, bool shown) {
+    runOnWindowThread([name = std::string(name), shown](MyForm& form) {
+        if (auto* w = form.findChild<QWidget*>(QString::fromStdString(name))) w->setVisible(shown);
+    });
+}
+
+void install_progressvisible() {
+    runOnWindowThread([](MyForm& form) {
+        form.install_progress->setValue(0);
+        form.install_progress->show();
+    });
+}
+
+void Installvisible() {
+    runOnWindowThread([](MyForm& form) {
+        form.Install->setEnabled(true);
+        form.Install->show();
+    });
+}
+
+void Pathvisible() {
+    const auto& source = detectionSource();
+    const CommunityDetection detected = source ? source() : CommunityDetection{};
+    runOnWindowThread([detected](MyForm& form) {
+        form.Path->show();
+        MSFSversiondetected = detectionCase(detected);
+        const DetectionCase& row = kDetectionCases[static_cast<std::size_t>(MSFSversiondetected)];
+        form.Verify->setText(row.verify);
+        form.Caution->setText(row.caution);
+        form.WindowsStore->setChecked(row.choice == DetectionCase::Store);
+        form.Steam->setChecked(row.choice == DetectionCase::SteamChoice);
+        const QString path = row.choice == DetectionCase::Store         ? qtext(detected.MSpath)
+                             : row.choice == DetectionCase::SteamChoice ? qtext(detected.steampath)
+                                                                        : QString(kNoFolderHint);
+        form.Path->setPlainText(path);
+    });
+}
+
+void builddateupdate(const std::string& text) {
+    runOnWindowThread([text](MyForm& form) {
+        form.firmwareversion->setText(qtext(text));
+        form.firmwareversion->show();
+    });
+}
+
+void miniupdate(const std::string& text) {
+    runOnWindowThread([text](MyForm& form) {
+        const QString next = qtext(text);
+        if (form.label2->text() == next) return;
+        form.label2->setText(next);
+        form.MINI();
+    });
+}
+
+void trayRequest() {
+    static std::atomic<bool> five{true};
+    miniupdate(five.exchange(!five) ? "5" : "6");
+}
+
+void setLampFromAnyThread(Lamp which, bool green) {
+    runOnWindowThread([which, green](MyForm& form) { form.setLamp(which, green); });
+}
+
+void setBackgroundFromAnyThread(Picture which) {
+    runOnWindowThread([which](MyForm& form) { form.setBackground(which); });
+}
+
+void showInstallPageFromWorker() {
+    setBackgroundFromAnyThread(Picture::Blankpage);
+    WASM_label1visible();
+    AUTOSTARTinvisible();
+    Verifyvisible();
+    label5visible();
+    label4visible();
+    label3visible();
+    button1visible();
+    textBox1visible();
+    radioButton1visible();
+    radioButton2visible();
+    Cautionvisible();
+    install_progressvisible();
+    Fileexplorervisible();
+    Installvisible();
+    Pathvisible();
+    FDvisible();
+    Defaultvisible();
+    LSvisible();
+    HardwareLEDvisible();
+    AddonLEDvisible();
+    Resetvisible();
+    Steamvisible();
+    WindowsStorevisible();
+    EFIS_tab_visible();
+    FCU_tab_visible();
+    efis_alt_visible();
+    efis_def_visible();
+    efis_fo_visible();
+    efis_capt_visible();
+    efis_both_visible();
+    to_conf_visible();
+    EFIS_LED_visible();
+    firmwareversion_visible();
+}
+
+QMessageBox::StandardButton messageBoxFromAnyThread(const QString& text, const QString& caption,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::Icon icon) {
+    // The answer outlives a caller that stopped waiting because the program is ending.
+    auto answer = std::make_shared<QMessageBox::StandardButton>(QMessageBox::NoButton);
+    runOnWindowThread([=](MyForm& form) {
+        QMessageBox box(icon, caption, text, buttons, &form);
+        *answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    });
+    return *answer;
+}
+
+void setCommunityDetectionSource(std::function<CommunityDetection()> source) {
+    detectionSource() = std::move(source);
+}

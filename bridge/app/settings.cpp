@@ -1,0 +1,24 @@
+#include "bridge/app/settings.h"
+
+#include <fstream>
+#include <string>
+
+std::atomic<std::int32_t> EXPEDSTATUS{0};
+std::atomic<std::int32_t> efis_c_status{0};
+std::atomic<std::int32_t> efis_s_status{0};
+std::atomic<std::int32_t> s_changed{0};
+std::atomic<std::int32_t> autostart{0};
+
+std::int32_t readSettingValue(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::int32_t value = 0;
+    if (!(in >> value)) return 0;
+    return value;
+}
+
+void writeSettingValue(const std::filesystem::path& file, std::int32_t value) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(file.parent_path(), ec)) return;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (out) out << std::to_string(value);
+}

@@ -1,0 +1,29 @@
+// The simulator worker (MSFSworker): the main loop of the bridge, and the state it owns and
+// shares under the threading scheme (atomic 32-bit flags and counters, any thread), with the
+// requests that other threads post to it and that it carries out at the start of its next
+// pass.  OnDoWork runs on the worker's own thread only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// 1 while a simulator session is open and dispatching.
+extern std::atomic<std::int32_t> MSFSON;
+// The active aircraft profile (0 unsupported, 1 stock, 2 FlyByWire family, 3 Fenix,
+// 4 iniBuilds, 5 FSLabs), and the one of the previous pass; 999 asks for re-initialisation.
+extern std::atomic<std::int32_t> aircraft;
+extern std::atomic<std::int32_t> old_aircraft;
+// Pause flag of this worker: 1 lets it do its work.
+extern std::atomic<std::int32_t> MSFSstartloop;
+// 1 once the worker has started; the window starts it only while it is 0.
+extern std::atomic<std::int32_t> MSFStrend_on;
+// 1 once the user chose to go on without the companion add-on.
+extern std::atomic<std::int32_t> WASM_ignore;
+
+// Requests from other threads, carried out by the worker at the start of its next pass:
+// a full display refresh, and the copy of the captain's EFIS state to the first officer.
+extern std::atomic<std::int32_t> resetDISPLAY_requested;
+extern std::atomic<std::int32_t> EFIS_both_requested;
+
+// The worker body: runs until the program ends.
+void OnDoWork();

@@ -1,0 +1,24 @@
+// The two background workers of the window (the simulator worker and the panel
+// supervision worker): their threads, and the program-end stop that lets them be joined.
+// The workers have no exit of their own; at program end main stops and joins them after the
+// window has closed.  Start and stop on the window thread; the queries from any thread.
+#pragma once
+
+#include <functional>
+
+enum class Worker { MSFSworker, SERIALSTATUS };
+
+// Starts `body` on the worker's thread.  When the body returns while the program is not
+// ending, `completed` runs on the worker's thread (it marshals what it does to the window).
+void startWorker(Worker which, std::function<void()> body, std::function<void()> completed = {});
+
+// True once the program is ending; every worker loop checks it.
+bool workersStopping();
+
+// Waits `ms` milliseconds through the replaceable wait (platform/clock.h), in short slices,
+// returning early when the program is ending.
+void workerSleep(int ms);
+
+// Ends the program's workers: asks them to stop and joins them.  Afterwards workers can be
+// started again (tests build more than one window per process).
+void stopWorkers();
