@@ -1,0 +1,135 @@
+// The entry of the real program: single instance across processes, the automatic-start
+// argument, the banner, and the clean end on SIGTERM.
+#include "bridge/app/entry.h"
+#include "bridge/app/window.h"
+#include "tests/bridge/app/app_fixture.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using apptest::BridgeEnv;
+using apptest::readFile;
+using apptest::waitUntil;
+using apptest::writeFile;
+
+namespace {
+
+constexpr const char* kBanner = "------Velmora MSFS RWK version 2.3.9 loaded------\n";
+
+// skybridge started in the environment's start directory with its own session.
+std::unique_ptr<QProcess> startBridge(const BridgeEnv& env, const QStringList& args = {}) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("APPDATA", QString::fromStdString(env.roaming().string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(env.session().string()));
+    environment.insert("SKYBRIDGE_PORTS", QString::fromStdString((env.root() / "ports").string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(QString::fromStdString(env.start().string()));
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(SKYBRIDGE_EXE, args);
+    EXPECT_TRUE(process->waitForStarted());
+    return process;
+}
+
+// The bridge has built its window (the banner is the constructor's first output).
+bool started(const BridgeEnv& env, QProcess& p) {
+    const auto log = env.settings() / "Velmora_log.txt";
+    return waitUntil([&] { return readFile(log) == kBanner || p.state() == QProcess::NotRunning; },
+                     std::chrono::seconds(20)) &&
+           p.state() == QProcess::Running;
+}
+
+bool finished(QProcess& p) {
+    return waitUntil([&] { return p.state() == QProcess::NotRunning; }, std::chrono::seconds(20));
+}
+
+} // namespace
+
+TEST(Entry, OnlyTheSingleArgumentStartupIsAnAutomaticStart) {
+    const struct {
+        std::vector<std::string> args;
+        bool automatic;
+    } cases[] = {
+        {{"skybridge"}, false},
+        {{"skybridge", "startup"}, true},
+        {{"skybridge", "startup", "x"}, false},
+        {{"skybridge", "x", "startup"}, false},
+        {{"skybridge", "Startup"}, false},
+        {{"skybridge", "startup,9434,"}, false},
+        {{"/opt/a,9434,b/skybridge", "startup"}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isAutomaticStart(c.args), c.automatic) << c.args.size();
+}
+
+TEST(Entry, SecondStartRaisesTheFirstOutOfTheTrayAndExitsMinusOne) {
+    BridgeEnv env;
+    sky::NamedMutex mutex(kInstanceMutexName);
+    ASSERT_TRUE(mutex.valid());
+    ASSERT_FALSE(mutex.alreadyExisted());
+    MyForm& form = env.window();
+    auto beacon = publishWindow();
+    ASSERT_TRUE(beacon->listening());
+    form.show();
+    form.hideToTray();
+    ASSERT_FALSE(form.isVisible());
+
+    auto second = startBridge(env);
+    ASSERT_TRUE(finished(*second));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 255); // -1
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(minimized, 0);
+    // The second start never touched the first one's log.
+    EXPECT_EQ(readFile(env.settings() / "Velmora_log.txt"), kBanner);
+}
+
+TEST(Entry, NamedMutexIsFreeAgainWhenItsOwnerEnds) {
+    BridgeEnv env;
+    {
+        sky::NamedMutex first(kInstanceMutexName);
+        sky::NamedMutex second(kInstanceMutexName);
+        EXPECT_FALSE(first.alreadyExisted());
+        EXPECT_TRUE(second.alreadyExisted());
+    }
+    sky::NamedMutex again(kInstanceMutexName);
+    EXPECT_FALSE(again.alreadyExisted());
+    EXPECT_TRUE(again.valid());
+}
+
+TEST(Entry, AutomaticStartWithAutoStartOffEndsTheProgram) {
+    BridgeEnv env;
+    writeFile(env.settings() / "auto_start.txt", "0");
+    auto bridge = startBridge(env, {"startup"});
+    ASSERT_TRUE(finished(*bridge));
+    EXPECT_EQ(bridge->exitCode(), 0);
+    EXPECT_EQ(readFile(env.settings() / "Velmora_log.txt"), kBanner);
+}
+
+TEST(Entry, SigtermEndsTheBridgeCleanlyFromTheTray) {
+    BridgeEnv env;
+    writeFile(env.settings() / "auto_start.txt", "1");
+    writeFile(env.settings() / "Velmora_log.txt", "previous run\n");
+    auto bridge = startBridge(env, {"startup"});
+    // Still running (in the tray) once started: an automatic start with auto start on.
+    ASSERT_TRUE(started(env, *bridge));
+    EXPECT_FALSE(bridge->waitForFinished(500));
+    kill(static_cast<pid_t>(bridge->processId()), SIGTERM);
+    ASSERT_TRUE(finished(*bridge));
+    EXPECT_EQ(bridge->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bridge->exitCode(), 0);
+}
+
+TEST(Entry, StartupWithASecondArgumentIsAnOrdinaryStart) {
+    BridgeEnv env;
+    writeFile(env.settings() / "auto_start.txt", "0");
+    auto bridge = startBridge(env, {"startup", "again"});
+    ASSERT_TRUE(started(env, *bridge));
+    EXPECT_FALSE(bridge->waitForFinished(500)); // the window stays open
+    kill(static_cast<pid_t>(bridge->processId()), SIGINT);
+    ASSERT_TRUE(finished(*bridge));
+    EXPECT_EQ(bridge->exitCode(), 0);
+}
