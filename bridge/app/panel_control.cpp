@@ -1,14 +1,35 @@
 #include "bridge/app/panel_control.h"
 
 #include "bridge/app/supervision.h"
+#include "bridge/panel/discovery.h"
+#include "bridge/panel/panel_link.h"
 
-// The serial link joins here when it is built; until then no panel is ever found, so the
-// shutdown sequence has nothing to send.
-void firstPanelDiscovery() {
+#include <array>
+
+namespace {
+
+// Everything dark, in the order the panel expects before the link closes.
+constexpr std::array<void (*)(), 8> kPanelOff{sendLCDOff,  sendAP1Off,  sendAP2Off, sendLocOff,
+                                              sendApprOff, sendExpdOff, sendATOff,  resetall_FCU};
+
+} // namespace
+
+void firstPanelDiscovery()
+{
+    std::lock_guard lock(panelLinkLock);
+    if (p1 != nullptr) closeSerial();
     EFIS_connected = 0;
-    connectedPort = 0;
+    connectedPort = initSerial();
+    EFIS_connected = return_efis();
 }
 
-void panelShutdownSequence() {
-    hardwareconnected.exchange(0);
+void panelShutdownSequence()
+{
+    std::lock_guard lock(panelLinkLock);
+    // The close button, the tray's Quit and the closed event may all run it: only the first
+    // finds the panel connected.
+    if (hardwareconnected.exchange(0) != 1) return;
+    if (p1 == nullptr) return;
+    for (auto send : kPanelOff) send();
+    closeSerial();
 }

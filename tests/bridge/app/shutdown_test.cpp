@@ -1,0 +1,106 @@
+// The first discovery and the shutdown sequence against the panel emulator: the panel goes
+// dark with its nine commands in order, once, whichever way the window closes.
+#include "bridge/app/supervision.h"
+#include "bridge/app/widgets.h"
+#include "bridge/app/window.h"
+#include "tests/bridge/app/app_fixture.h"
+#include "tools/panel_emulator/panel_emulator.h"
+
+#include <QAction>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using apptest::BridgeEnv;
+using apptest::waitUntil;
+using sky::emu::PanelEmulator;
+
+namespace {
+
+const std::vector<std::string> kPanelOff = {"g,", "p,", "u,", "l,", "r,", "e,", "t,", "c,", "<,"};
+
+std::vector<std::string> texts(const PanelEmulator& panel) {
+    std::vector<std::string> out;
+    for (const auto& c : panel.commands()) out.push_back(c.text());
+    return out;
+}
+
+// The panel's commands once it has had time to receive anything that might follow.
+std::vector<std::string> settledTexts(const PanelEmulator& panel, std::size_t expected) {
+    panel.waitForCommands(expected, std::chrono::seconds(10));
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    return texts(panel);
+}
+
+} // namespace
+
+TEST(PanelShutdown, CloseButtonDarkensThePanelOnceThenTheClosedEventSendsNothing) {
+    BridgeEnv env;
+    PanelEmulator panel(env.root() / "ports", 3);
+    panel.setEfisModule(false);
+    MyForm& form = env.window(); // the main page runs the first discovery
+    EXPECT_EQ(connectedPort, 3);
+    EXPECT_EQ(hardwareconnected, 1);
+    EXPECT_TRUE(form.lampGreen(Lamp::HardwareLED));
+    EXPECT_FALSE(form.lampGreen(Lamp::EFIS_LED));
+    panel.clearReceived();
+
+    form.show();
+    form.Close_button->pressed();
+    form.Close_button->released();
+    form.close(); // the closed event again
+    EXPECT_EQ(settledTexts(panel, kPanelOff.size()), kPanelOff);
+    EXPECT_EQ(hardwareconnected, 0);
+}
+
+TEST(PanelShutdown, TrayQuitDarkensThePanel) {
+    BridgeEnv env;
+    PanelEmulator panel(env.root() / "ports", 1);
+    MyForm& form = env.window();
+    EXPECT_TRUE(form.lampGreen(Lamp::EFIS_LED)); // the module answered 956
+    panel.clearReceived();
+    form.hideToTray();
+    form.quitToolStripMenuItem->trigger();
+    EXPECT_EQ(settledTexts(panel, kPanelOff.size()), kPanelOff);
+}
+
+TEST(PanelShutdown, NothingIsSentWithoutAConnectedPanel) {
+    BridgeEnv env;
+    PanelEmulator panel(env.root() / "ports", 2);
+    panel.setFirmware(sky::emu::Firmware::Newer);
+    MyForm& form = env.window();
+    EXPECT_EQ(connectedPort, 600);
+    EXPECT_EQ(hardwareconnected, 0);
+    EXPECT_FALSE(form.lampGreen(Lamp::HardwareLED));
+    panel.clearReceived();
+    form.close();
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_TRUE(texts(panel).empty());
+}
+
+TEST(PanelShutdown, SigtermDarkensThePanelAndEndsTheProgram) {
+    BridgeEnv env;
+    PanelEmulator panel(env.root() / "ports", 4);
+    QProcess bridge;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("APPDATA", QString::fromStdString(env.roaming().string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(env.session().string()));
+    environment.insert("SKYBRIDGE_PORTS", QString::fromStdString((env.root() / "ports").string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    bridge.setProcessEnvironment(environment);
+    bridge.setWorkingDirectory(QString::fromStdString(env.start().string()));
+    bridge.setProcessChannelMode(QProcess::ForwardedChannels);
+    bridge.start(SKYBRIDGE_EXE, {});
+    ASSERT_TRUE(bridge.waitForStarted());
+    // The discovery's check reached the panel; the panel is taken once its answer is read.
+    ASSERT_TRUE(panel.waitForCommands(1, std::chrono::seconds(20)));
+    panel.clearReceived();
+    kill(static_cast<pid_t>(bridge.processId()), SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return bridge.state() == QProcess::NotRunning; },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(bridge.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bridge.exitCode(), 0);
+    EXPECT_EQ(texts(panel), kPanelOff);
+}
