@@ -210,13 +210,15 @@ TEST(WindowPages, CarrierLabelNeverShowsWhateverItsText) {
     BridgeEnv env;
     MyForm& form = env.window();
     form.show();
-    std::thread worker([] {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
         trayRequest();
         trayRequest();
         miniupdate("anything");
+        done = true;
     });
+    ASSERT_TRUE(waitUntil([&] { return done.load(); }));
     worker.join();
-    waitUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_FALSE(form.label2->isVisibleTo(&form));
     EXPECT_EQ(form.label2->text(), "anything");
 }
