@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -50,6 +51,16 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+void runOnWorkerThread(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    waitUntil([&] { return done.load(); }, std::chrono::seconds(60));
+    worker.join();
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& text) {

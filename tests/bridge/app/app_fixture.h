@@ -33,6 +33,10 @@ class TempDir {
 bool waitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Runs `work` on a thread of its own, as a worker would, while the window's event loop
+// keeps running here; returns once it has finished.
+void runOnWorkerThread(const std::function<void()>& work);
+
 void writeFile(const std::filesystem::path& file, const std::string& text);
 std::string readFile(const std::filesystem::path& file);
 

@@ -153,9 +153,7 @@ TEST(WindowPages, MainAndInstallPageShowExactlyTheirControls) {
     EXPECT_EQ(form.background(), Picture::FCU_bkg);
 
     // The install-page switch comes from the simulator worker's thread.
-    std::thread worker([] { showInstallPageFromWorker(); });
-    ASSERT_TRUE(waitUntil([&] { return form.Install->isVisibleTo(&form); }));
-    worker.join();
+    apptest::runOnWorkerThread(showInstallPageFromWorker);
     EXPECT_EQ(shownControls(form), setOf({&kCommon, &kInstallPage}));
     EXPECT_EQ(form.background(), Picture::Blankpage);
     EXPECT_TRUE(form.Install->isEnabled());
@@ -210,15 +208,11 @@ TEST(WindowPages, CarrierLabelNeverShowsWhateverItsText) {
     BridgeEnv env;
     MyForm& form = env.window();
     form.show();
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
+    apptest::runOnWorkerThread([] {
         trayRequest();
         trayRequest();
         miniupdate("anything");
-        done = true;
     });
-    ASSERT_TRUE(waitUntil([&] { return done.load(); }));
-    worker.join();
     EXPECT_FALSE(form.label2->isVisibleTo(&form));
     EXPECT_EQ(form.label2->text(), "anything");
 }
@@ -416,14 +410,12 @@ TEST(WindowTray, WorkerTrayRequestsHideAndShowTheBalloonEachTime) {
     BridgeEnv env;
     MyForm& form = env.window();
     form.show();
-    std::thread worker([] { trayRequest(); });
-    ASSERT_TRUE(waitUntil([&] { return form.balloonsShown() == 1; }));
-    worker.join();
+    apptest::runOnWorkerThread(trayRequest);
+    EXPECT_EQ(form.balloonsShown(), 1);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(minimized, 1);
-    std::thread again([] { trayRequest(); });
-    ASSERT_TRUE(waitUntil([&] { return form.balloonsShown() == 2; }));
-    again.join();
+    apptest::runOnWorkerThread(trayRequest);
+    EXPECT_EQ(form.balloonsShown(), 2);
     EXPECT_FALSE(form.isVisible());
 }
 
