@@ -4,7 +4,9 @@
 #include "bridge/app/window.h"
 #include "tests/bridge/app/app_fixture.h"
 
+#include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -132,4 +134,24 @@ TEST(Entry, StartupWithASecondArgumentIsAnOrdinaryStart) {
     kill(static_cast<pid_t>(bridge->processId()), SIGINT);
     ASSERT_TRUE(finished(*bridge));
     EXPECT_EQ(bridge->exitCode(), 0);
+}
+
+TEST(Entry, AlreadyRunningMessageWhenTheFirstWindowCannotBeRaised) {
+    BridgeEnv env;
+    apptest::app();
+    sky::NamedMutex first(kInstanceMutexName); // an instance without a published window
+    QString title, text;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    raiseRunningInstance();
+    EXPECT_EQ(title, "Error");
+    EXPECT_EQ(text, "Application is already running\n\nOnly instance open at a time.\n\nPlease "
+                    "double check the System Tray.");
 }

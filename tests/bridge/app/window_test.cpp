@@ -10,13 +10,17 @@
 #include "tests/bridge/app/app_fixture.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -466,4 +470,36 @@ TEST(WindowClose, CloseButtonAndClosedEventEndTheWindowOnce) {
     EXPECT_FALSE(form.isVisible());
     form.close();
     EXPECT_EQ(closedCount, 1);
+}
+
+TEST(WindowMessages, WorkerMessageBoxWaitsForTheUsersAnswer) {
+    BridgeEnv env;
+    MyForm& form = env.window();
+    form.show();
+    QString shownText;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shownText = box->text();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    answer.start(20);
+    auto result = QMessageBox::NoButton;
+    apptest::runOnWorkerThread([&] {
+        result = messageBoxFromAnyThread("Do you want to select the community directory again?.",
+                                         "Velmora WASM plugin not detected",
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    });
+    EXPECT_EQ(result, QMessageBox::No);
+    EXPECT_EQ(shownText, "Do you want to select the community directory again?.");
+}
+
+TEST(WindowLayout, TextsUseTheStandInFontWhereTheOriginalIsMissing) {
+    BridgeEnv env;
+    MyForm& form = env.window();
+    const QFontInfo info(form.WASM_label1->font());
+    if (QFontDatabase::hasFamily(kWindowFontFamily)) GTEST_SKIP() << "the original font is here";
+    EXPECT_EQ(info.family(), "Liberation Sans");
+    EXPECT_NEAR(form.WASM_label1->font().pointSizeF(), 10.2, 0.01);
 }
