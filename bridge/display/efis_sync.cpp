@@ -1,0 +1,3 @@
+#include "bridge/display/efis_sync.h"
+
+void EFIS_both() {}
