@@ -94,9 +94,8 @@ using BlankSlots = DisplaySlots<blank::count>;
 inline constexpr OutputSlots outputSentinels = {999, 999, 99999, 9999, 9999, 9, 9, 9, 9, 9, 9,
                                                 9,   9,   9,     9,    9,    9, 9, 9, 9, 9, 9};
 inline constexpr EfisSlots efisSentinels = {9999, 9999, 9, 9, 9, 9, 9, 9, 9, 9, 9};
-inline constexpr BlankSlots blankSentinels = {9,   9,   9,   9,     9,    9,    9, 9, 9, 9, 9,
-                                              9,   9,   9,   999,   999,  999,  99999,
-                                              9999, 9999, 9, 9};
+inline constexpr BlankSlots blankSentinels = {9, 9, 9, 9,   9,   9,   9,     9,    9,    9, 9,
+                                              9, 9, 9, 999, 999, 999, 99999, 9999, 9999, 9, 9};
 static_assert(outputSentinels.size() == 22 && efisSentinels.size() == 11 &&
               blankSentinels.size() == 22);
 
@@ -129,9 +128,15 @@ template <std::size_t N> class ShadowedRecord {
     DisplaySlots<N>& shadow_;
 };
 
-inline ShadowedRecord<out::count> fcuRecord() { return {output, old_output}; }
-inline ShadowedRecord<efis::count> efisRecord() { return {output_EFIS, old_output_EFIS}; }
-inline ShadowedRecord<blank::count> blankRecord() { return {blankLCDoutput, old_blankLCDoutput}; }
+inline ShadowedRecord<out::count> fcuRecord() {
+    return {output, old_output};
+}
+inline ShadowedRecord<efis::count> efisRecord() {
+    return {output_EFIS, old_output_EFIS};
+}
+inline ShadowedRecord<blank::count> blankRecord() {
+    return {blankLCDoutput, old_blankLCDoutput};
+}
 
 // Sentinels into the shadows of `output` and `output_EFIS`.  Sends nothing.
 void reset_default_output();

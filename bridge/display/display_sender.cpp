@@ -30,15 +30,31 @@ constexpr ClockWindow fslResyncWindow{10, 15};
 constexpr ClockWindow fslReopenWindow{20, 30};
 constexpr ClockWindow toConfigWindow{50, 60};
 
-bool holdOffIn(ClockWindow w) { return inWindow(compare_deltat, w); }
-ClockWindow holdFor(bool panelReportedValue) { return panelReportedValue ? longHold : shortHold; }
+bool holdOffIn(ClockWindow w) {
+    return inWindow(compare_deltat, w);
+}
+ClockWindow holdFor(bool panelReportedValue) {
+    return panelReportedValue ? longHold : shortHold;
+}
 
-std::int32_t value(out::Slot slot) { return output[slot]; }
-bool held() { return alt_sent_init == 1; }
-bool fpaMode() { return value(out::trk) == 1; }
-bool machMode() { return value(out::isinmach) == 1; }
-void markSent(std::size_t slot) { fcuRecord().markSent(slot); }
-void makeStale(out::Slot slot, std::int32_t sentinel) { fcuRecord().forceResend(slot, sentinel); }
+std::int32_t value(out::Slot slot) {
+    return output[slot];
+}
+bool held() {
+    return alt_sent_init == 1;
+}
+bool fpaMode() {
+    return value(out::trk) == 1;
+}
+bool machMode() {
+    return value(out::isinmach) == 1;
+}
+void markSent(std::size_t slot) {
+    fcuRecord().markSent(slot);
+}
+void makeStale(out::Slot slot, std::int32_t sentinel) {
+    fcuRecord().forceResend(slot, sentinel);
+}
 
 // --- knob caches -------------------------------------------------------------------------
 
@@ -46,14 +62,18 @@ void cacheSpeed() {
     A320v2_SPD_set = A320v2_SPD_dash_update = FBW_SPD_UPDATE = value(out::spd);
 }
 
-void cacheMach() { A320v2_MACH_set = FBW_MACH_UPDATE = value(out::mach); }
+void cacheMach() {
+    A320v2_MACH_set = FBW_MACH_UPDATE = value(out::mach);
+}
 
 void cacheHeading() {
     (fpaMode() ? A320v2_TRK_set : A320v2_HDG_set) = value(out::hdg);
     FBW_HDG_UPDATE = value(out::hdg);
 }
 
-void cacheAltitude() { A320v2_ALT_set = STOCK_ALT_UPDATE = value(out::alt); }
+void cacheAltitude() {
+    A320v2_ALT_set = STOCK_ALT_UPDATE = value(out::alt);
+}
 
 void cacheVsSent() {
     A320v2_VS_set = FBW_VS_UPDATE = value(out::vs);
@@ -139,7 +159,9 @@ void showVsFpaValue() {
 
 // --- one handler per FCU slot -------------------------------------------------------------
 
-bool vsFpaValueShown() { return value(out::vsdash) == 0 || value(out::vsdash) == 2; }
+bool vsFpaValueShown() {
+    return value(out::vsdash) == 0 || value(out::vsdash) == 2;
+}
 
 void sendSpdSlot() {
     if (SPD_send != 1 || !held() || value(out::spddash) != 0 || machMode()) return;
@@ -200,7 +222,9 @@ void headingWindow() {
 
 void vsFpaWindow() {
     switch (value(out::vsdash)) {
-    case 3: sendvsdisable(); break;
+    case 3:
+        sendvsdisable();
+        break;
     case 2:
         if (fpaMode()) {
             sendvsenable();
@@ -211,8 +235,12 @@ void vsFpaWindow() {
         }
         cacheVsFpaShown(true);
         break;
-    case 1: dashVsFpa(); break;
-    default: showVsFpaValue(); break;
+    case 1:
+        dashVsFpa();
+        break;
+    default:
+        showVsFpaValue();
+        break;
     }
 }
 
@@ -228,7 +256,9 @@ void modeSwitch() {
             makeStale(out::vs, staleBaro);
         }
         break;
-    case 1: dashVsFpa(); break;
+    case 1:
+        dashVsFpa();
+        break;
     default:
         showVsFpaValue();
         (fpaMode() ? A320v2_TRK_set : A320v2_HDG_set) = value(out::hdg);
@@ -303,8 +333,7 @@ void runTenSecondCycle(double increment) {
     if (compare_deltat_333 >= 100) {
         configreset = 0;
         compare_deltat_333 = 0;
-    } else if (inWindow(compare_deltat_333, toConfigWindow) &&
-               configreset == 0) {
+    } else if (inWindow(compare_deltat_333, toConfigWindow) && configreset == 0) {
         if (aircraft == fbwProfile) transmitClientEvent(fbwToConfigEvent, 0);
         configreset = 1;
     }

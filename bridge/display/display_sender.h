@@ -30,7 +30,7 @@ inline float FBW_SPD_UPDATE = 0;
 inline float FBW_MACH_UPDATE = 0;
 inline float FBW_HDG_UPDATE = 0;
 inline float FBW_VS_UPDATE = 0;
-inline float FBW_FPA_UPDATE = 0; // tenths of a degree
+inline float FBW_FPA_UPDATE = 0;   // tenths of a degree
 inline float STOCK_ALT_UPDATE = 0; // feet
 inline float STOCK_VS_UPDATE = 0;  // ft/min
 

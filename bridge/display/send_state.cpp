@@ -34,13 +34,20 @@ static_assert(lamps.size() == 6);
 // Returns whether a number went out.
 bool sendBaroOfUnit() {
     switch (output_EFIS[efis::hghpa]) {
-    case 0: sendBARO_HG(output_EFIS[efis::baroHg]); return true;
-    case 1: sendBARO_hPa(output_EFIS[efis::barohPa]); return true;
-    default: return false;
+    case 0:
+        sendBARO_HG(output_EFIS[efis::baroHg]);
+        return true;
+    case 1:
+        sendBARO_hPa(output_EFIS[efis::barohPa]);
+        return true;
+    default:
+        return false;
     }
 }
 
-bool baroNumberShown() { return output_EFIS[efis::baromode] != 2; }
+bool baroNumberShown() {
+    return output_EFIS[efis::baromode] != 2;
+}
 
 void sendBaroNumberSlot(std::size_t slot, int unit, void (*send)(std::int32_t)) {
     if (output_EFIS[efis::hghpa] == unit && baroNumberShown() && baro_send == 1) {
@@ -49,8 +56,12 @@ void sendBaroNumberSlot(std::size_t slot, int unit, void (*send)(std::int32_t)) 
     }
 }
 
-void sendBaroHgSlot() { sendBaroNumberSlot(efis::baroHg, 0, sendBARO_HG); }
-void sendBarohPaSlot() { sendBaroNumberSlot(efis::barohPa, 1, sendBARO_hPa); }
+void sendBaroHgSlot() {
+    sendBaroNumberSlot(efis::baroHg, 0, sendBARO_HG);
+}
+void sendBarohPaSlot() {
+    sendBaroNumberSlot(efis::barohPa, 1, sendBARO_hPa);
+}
 
 void sendBaroModeSlot() {
     auto rec = efisRecord();
@@ -101,7 +112,8 @@ bool isKnobCode(int code) {
 double simClockIncrement() {
     const double tenths = std::trunc(static_cast<double>(delta_time) * 10.0);
     // A time that is not a number leaves the clock where it stood.
-    if (std::isfinite(tenths)) deltatime_onedec = static_cast<int>(std::fmod(std::fabs(tenths), 100.0));
+    if (std::isfinite(tenths))
+        deltatime_onedec = static_cast<int>(std::fmod(std::fabs(tenths), 100.0));
     int step = deltatime_onedec - display::_time;
     if (step < 0) step += 100; // the tenths counter has wrapped
     if (!(LHY1 > 0)) return 0.0;
@@ -114,7 +126,9 @@ void advanceHoldOffClock(double increment) {
     display::_time = deltatime_onedec;
 }
 
-bool panelOperated() { return recvstr[0] != '\0' && recvstr[0] != '9'; }
+bool panelOperated() {
+    return recvstr[0] != '\0' && recvstr[0] != '9';
+}
 
 void closeSendGates() {
     SPD_send = MACH_send = HDG_send = ALT_send = VS_send = FPA_send = baro_send = 0;
@@ -147,8 +161,10 @@ void runIdleTasks(void (*efisSideSync)(), int stageAfter) {
     }
 }
 
-void chooseSlotRanges(std::int32_t allonValue, std::int32_t& allonShadow,
-                      void (*resetShadows)()) {
+// Both FCU records end with the display-test slot.
+static_assert(blank::allon == out::allon && blank::count == out::count);
+
+void chooseSlotRanges(std::int32_t allonValue, std::int32_t& allonShadow, void (*resetShadows)()) {
     if (allonValue == 1) {
         ALLONPAUSE_EFIS = efis::count;
         ALLONPAUSE = out::allon;

@@ -48,7 +48,9 @@ inline std::size_t ALLONPAUSEEND = 0;
 struct ClockWindow {
     float from, to;
 };
-constexpr bool inWindow(float clock, ClockWindow w) { return w.from <= clock && clock < w.to; }
+constexpr bool inWindow(float clock, ClockWindow w) {
+    return w.from <= clock && clock < w.to;
+}
 
 // Knob codes of the panel (heading, speed, altitude, V/S and baro knob turns).
 bool isKnobCode(int code);
@@ -80,8 +82,7 @@ void runIdleTasks(void (*efisSideSync)(), int stageAfter);
 // Chooses the slots of this pass from the record's display-test slot: during the test only
 // the test slot; otherwise every other slot, after a full refresh when the test slot's shadow
 // differs (the end of a test, and the start of every refresh).
-void chooseSlotRanges(std::int32_t allonValue, std::int32_t& allonShadow,
-                      void (*resetShadows)());
+void chooseSlotRanges(std::int32_t allonValue, std::int32_t& allonShadow, void (*resetShadows)());
 
 // Sends every pending slot of `output_EFIS` from `ALLONPAUSE_EFIS` on.
 void sendEfisPass();

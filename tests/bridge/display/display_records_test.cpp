@@ -25,8 +25,8 @@ TEST(DisplayRecords, StartUpShadowsHoldTheSentinels) {
 void loadSentRecords() {
     output = {250, 78, 360, 35000, -1500, -3300, 0, 0, 2, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1000, 0};
     output_EFIS = {2992, 1013, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    blankLCDoutput = {0, 0, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 250, 78, 360, 35000, -1500, 0, 1,
-                      0};
+    blankLCDoutput = {0, 0, 0, 1,   1,  1,   0,     1,     1, 1, 1,
+                      1, 1, 1, 250, 78, 360, 35000, -1500, 0, 1, 0};
     old_output = output;
     old_output_EFIS = output_EFIS;
     old_blankLCDoutput = blankLCDoutput;

@@ -22,14 +22,14 @@ void loadCruise() {
     output_EFIS = {2992, 1013, 0, 1, 0, 0, 0, 0, 0, 0, 0};
 }
 
-const Commands cruiseEfis = {"_2992,", "_2992,", "{1,", "@0,", "51,", "40,", "30,",
-                             "20,",    "10,",    "00,", "!0,", "_2992,"};
+const Commands cruiseEfis = {"_2992,", "_2992,", "{1,", "@0,", "51,", "40,",
+                             "30,",    "20,",    "10,", "00,", "!0,", "_2992,"};
 
 // The FCU part of a full refresh of the cruise record once the altitude has been sent.
-const Commands cruiseFcuRefresh = {"S250,", "H180,", "A5000,", "V1200,", "I,",    "S250,",
-                                   "O,",    "H180,", "W,",     "V1200,", "x,",    "m,",
+const Commands cruiseFcuRefresh = {"S250,", "H180,", "A5000,", "V1200,", "I,",     "S250,",
+                                   "O,",    "H180,", "W,",     "V1200,", "x,",     "m,",
                                    "q,",    "I,",    "S250,",  "W,",     "V1200,", "P,",
-                                   "u,",    "T,",    "l,",     "e,",     "r,",    "B100,"};
+                                   "u,",    "T,",    "l,",     "e,",     "r,",     "B100,"};
 
 Commands concat(Commands a, const Commands& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -50,8 +50,8 @@ TEST_F(DisplaySender, ProfileChangeSendsAltitudeFirstThenHeldValuesNextPass) {
     loadCruise();
     const Commands first = concat(
         concat({"Y,"}, cruiseEfis),
-        {"A5000,", "V1200,", "I,", "S250,", "O,", "H180,", "W,", "V1200,", "x,", "m,", "q,", "I,",
-         "S250,", "W,", "V1200,", "P,", "u,", "T,", "l,", "e,", "r,", "B100,"});
+        {"A5000,", "V1200,", "I,", "S250,",  "O,", "H180,", "W,", "V1200,", "x,", "m,", "q,",
+         "I,",     "S250,",  "W,", "V1200,", "P,", "u,",    "T,", "l,",     "e,", "r,", "B100,"});
     EXPECT_EQ(pass(0), first);
     EXPECT_EQ(pass(0), (Commands{"S250,", "H180,"}));
     EXPECT_EQ(pass(0), Commands{});
@@ -61,7 +61,8 @@ TEST_F(DisplaySender, ClosedAltitudeGateHoldsEveryWindowAfterProfileChange) {
     loadCruise();
     ALT_send = 0;
     const Commands sent = pass(0);
-    EXPECT_EQ(sent, concat(concat({"Y,"}, cruiseEfis), {"P,", "u,", "T,", "l,", "e,", "r,", "B100,"}));
+    EXPECT_EQ(sent,
+              concat(concat({"Y,"}, cruiseEfis), {"P,", "u,", "T,", "l,", "e,", "r,", "B100,"}));
     ALT_send = 1;
     EXPECT_EQ(pass(0)[0], "A5000,");
 }
@@ -109,17 +110,16 @@ TEST_P(KnobHold, EchoWaitsForTheKnobsWindow) {
     EXPECT_EQ(sent, (std::vector<std::pair<int, std::string>>{{c.sentAfterTenths, c.command}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Knobs, KnobHold,
-    ::testing::Values(HoldCase{"13,260;", out::spd, 260, "S260,", 10},
-                      HoldCase{"13;", out::spd, 260, "S260,", 5},
-                      HoldCase{"3,190;", out::hdg, 190, "H190,", 10},
-                      HoldCase{"4;", out::hdg, 190, "H190,", 5},
-                      HoldCase{"21,1500;", out::vs, 1500, "V1500,", 10},
-                      HoldCase{"22;", out::vs, 1500, "V1500,", 5},
-                      HoldCase{"17,6000;", out::alt, 6000, "A6000,", 10},
-                      HoldCase{"18;", out::alt, 6000, "A6000,", 10},
-                      HoldCase{"50;", out::spd, 260, "S260,", 5}));
+INSTANTIATE_TEST_SUITE_P(Knobs, KnobHold,
+                         ::testing::Values(HoldCase{"13,260;", out::spd, 260, "S260,", 10},
+                                           HoldCase{"13;", out::spd, 260, "S260,", 5},
+                                           HoldCase{"3,190;", out::hdg, 190, "H190,", 10},
+                                           HoldCase{"4;", out::hdg, 190, "H190,", 5},
+                                           HoldCase{"21,1500;", out::vs, 1500, "V1500,", 10},
+                                           HoldCase{"22;", out::vs, 1500, "V1500,", 5},
+                                           HoldCase{"17,6000;", out::alt, 6000, "A6000,", 10},
+                                           HoldCase{"18;", out::alt, 6000, "A6000,", 10},
+                                           HoldCase{"50;", out::spd, 260, "S260,", 5}));
 
 TEST_F(DisplaySender, ReportsAndCheckAnswersDoNotCountAsPanelInput) {
     loadCruise();
@@ -148,8 +148,7 @@ TEST_F(DisplaySender, FurtherKnobMessagesKeepTheValueHeld) {
 // The hold-off runs on simulator time divided by the simulation rate, so it lasts the same
 // real time at any rate; without a rate the clock stands and the gates stay closed.
 class RateScaling : public PanelFixture,
-                    public ::testing::WithParamInterface<std::pair<float, std::optional<int>>> {
-};
+                    public ::testing::WithParamInterface<std::pair<float, std::optional<int>>> {};
 
 TEST_P(RateScaling, HoldOffLastsTheSameRealTime) {
     const auto [rate, sentAfter] = GetParam();
@@ -243,12 +242,12 @@ TEST_F(DisplaySender, DisplayTestThenFullRefresh) {
     EXPECT_EQ(pass(), (Commands{"i,", "o,", "y,", "w,", "{0,", "N,"}));
     EXPECT_EQ(pass(), Commands{});
     output[out::allon] = 0;
-    const Commands refresh = concat(
-        concat({"Y,"}, {"_2992,", "_2992,", "{1,", "@0,", "51,", "41,", "30,", "20,", "10,",
-                        "00,", "!0,", "_2992,"}),
-        {"S260,", "H180,", "A5000,", "V1200,", "I,",  "S260,", "O,",  "H180,", "W,",  "V1200,",
-         "x,",    "m,",    "q,",     "I,",     "S260,", "W,", "V1200,", "P,", "U,", "T,",
-         "l,",    "e,",    "r,",     "B100,"});
+    const Commands refresh =
+        concat(concat({"Y,"}, {"_2992,", "_2992,", "{1,", "@0,", "51,", "41,", "30,", "20,", "10,",
+                               "00,", "!0,", "_2992,"}),
+               {"S260,",  "H180,",  "A5000,", "V1200,", "I,", "S260,", "O,",    "H180,",
+                "W,",     "V1200,", "x,",     "m,",     "q,", "I,",    "S260,", "W,",
+                "V1200,", "P,",     "U,",     "T,",     "l,", "e,",    "r,",    "B100,"});
     EXPECT_EQ(pass(), refresh);
     EXPECT_EQ(pass(), Commands{});
 }
