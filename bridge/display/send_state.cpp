@@ -162,7 +162,7 @@ void runIdleTasks(void (*efisSideSync)(), int stageAfter) {
 }
 
 // Both FCU records end with the display-test slot.
-static_assert(blank::allon == out::allon && blank::count == out::count);
+static_assert(std::size_t{blank::allon} == out::allon && std::size_t{blank::count} == out::count);
 
 void chooseSlotRanges(std::int32_t allonValue, std::int32_t& allonShadow, void (*resetShadows)()) {
     if (allonValue == 1) {
