@@ -370,6 +370,9 @@ void reopenGatesByKnob() {
 
 void sendvalue() {
     std::scoped_lock lock(panelLinkLock);
+    // With the link closed (a re-scan under way) nothing would arrive, yet every slot would
+    // count as sent; the pass waits for the link instead.
+    if (p1 == nullptr) return;
     const double increment = simClockIncrement();
     runTenSecondCycle(increment);
     trackFslResync(notePanelInput());

@@ -86,6 +86,24 @@ TEST_F(DisplaySender, ResetResendsEverythingInOnePassOnceAltitudeWasSent) {
     EXPECT_EQ(pass(0), Commands{});
 }
 
+TEST_F(DisplaySender, NothingCountsAsSentWhileTheLinkIsClosed) {
+    loadCruise();
+    settle();
+    HANDLE port = nullptr;
+    {
+        std::scoped_lock lock(panelLinkLock);
+        std::swap(port, p1);
+    }
+    output[out::ap2] = 1;
+    sendvalue();
+    EXPECT_TRUE(fcuRecord().pending(out::ap2));
+    {
+        std::scoped_lock lock(panelLinkLock);
+        std::swap(port, p1);
+    }
+    EXPECT_EQ(pass(), Commands{"U,"});
+}
+
 // A knob message closes the gates; the simulator's echo of the new value waits until the
 // knob's window reopens: 0.5 s after the last message, 1.0 s when the panel reported the
 // value (the altitude and baro always 1.0 s).
