@@ -17,9 +17,9 @@ constexpr int fbwToConfigEvent = 620;
 constexpr int fbwProfile = 2;
 constexpr int fslProfile = 5;
 
-// Shadow value that makes a window value stale when its window state changes.
+// Shadow values that make a window value stale when its window state or mode changes.
 constexpr std::int32_t stale = 999;
-constexpr std::int32_t staleBaro = 9999;
+constexpr std::int32_t staleOnModeSwitch = 9999;
 
 // Reopening windows of the gates, in tenths of a second after the last panel input: the
 // short one after knob turns of old firmware, the long one when the panel reported the
@@ -250,10 +250,10 @@ void modeSwitch() {
     case 2:
         if (fpaMode()) {
             sendvsenable();
-            makeStale(out::fpa, staleBaro);
+            makeStale(out::fpa, staleOnModeSwitch);
         } else {
             sendvsdisable();
-            makeStale(out::vs, staleBaro);
+            makeStale(out::vs, staleOnModeSwitch);
         }
         break;
     case 1:
