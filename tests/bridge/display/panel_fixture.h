@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -119,16 +118,9 @@ class PanelFixture : public ::testing::Test {
             while (recvstr[0] == '\0' && std::chrono::steady_clock::now() < deadline);
         }
         process();
-        dropHandledMessage();
+        if (split != nullptr) dropFirstMessage(); // as the profile frame does
         sendvalue();
         return drain();
-    }
-
-    // What the profile frame does with the message it handled.
-    static void dropHandledMessage() {
-        if (split == nullptr) return;
-        char* end = std::strchr(inDataBuffer, ';');
-        std::memmove(inDataBuffer, end + 1, std::strlen(end + 1) + 1);
     }
 
     // The commands since the last call, told apart from later ones by a marker command that
