@@ -6,6 +6,9 @@
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/profiles/fsl_resync.h"
+#include "bridge/profiles/stock_values.h"
+#include "bridge/sim/catalogues.h"
+#include "bridge/sim/sim_clock.h"
 
 #include <array>
 #include <mutex>
@@ -14,6 +17,8 @@ namespace {
 
 // FlyByWire T.O CONFIG test event; the sender releases it (data 0) every ten seconds.
 constexpr int fbwToConfigEvent = 620;
+static_assert(sky::catalogue::eventName(fbwToConfigEvent) ==
+              "Velmora-lvar_access.EVENT_FBW_toconf");
 constexpr int fbwProfile = 2;
 constexpr int fslProfile = 5;
 
@@ -29,6 +34,14 @@ constexpr ClockWindow longHold{10, 15};
 constexpr ClockWindow fslResyncWindow{10, 15};
 constexpr ClockWindow fslReopenWindow{20, 30};
 constexpr ClockWindow toConfigWindow{50, 60};
+
+// An event to the user aircraft at the highest priority.
+void transmitClientEvent(int eventId, std::int32_t data) {
+    SimConnect_TransmitClientEvent(hSimconnect, SIMCONNECT_OBJECT_ID_USER,
+                                   static_cast<DWORD>(eventId), static_cast<DWORD>(data),
+                                   SIMCONNECT_GROUP_PRIORITY_HIGHEST,
+                                   SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
+}
 
 bool holdOffIn(ClockWindow w) {
     return inWindow(compare_deltat, w);

@@ -1,13 +1,9 @@
-// What the display senders read from the rest of the bridge.
+// TEMPORARY: the application's shared flags, until their module lands.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-extern float delta_time;
-extern float LHY1;
-extern std::atomic<int> aircraft;
-extern std::atomic<int> efis_c_status;
-extern std::atomic<int> EFIS_connected;
-extern float VS_STOCK;
-void transmitClientEvent(int eventId, std::int32_t data);
+extern std::atomic<std::int32_t> aircraft;
+extern std::atomic<std::int32_t> efis_c_status;
+extern std::atomic<std::int32_t> EFIS_connected;

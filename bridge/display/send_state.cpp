@@ -4,6 +4,7 @@
 #include "bridge/display/send_inputs.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
+#include "bridge/sim/sim_clock.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,14 @@
 // and when, over simulated time.
 #include "tests/bridge/display/panel_fixture.h"
 
+#include "bridge/sim/catalogues.h"
+#include "platform/simconnect.h"
+#include "tools/simulator/standin.h"
+#include "tools/simulator/test_support.h"
+
 #include <algorithm>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace display_test {
@@ -369,6 +375,82 @@ TEST_F(DisplaySender, FslabsResynchronisesBeforeReopening) {
     output[out::spd] = 280;
     input("13,280;");
     EXPECT_EQ(tenthsOf(idle(60), "S280,"), std::vector<int>{50});
+}
+
+// The FlyByWire T.O CONFIG event with data 0 goes to the simulator every ten seconds of the
+// free-running clock, with or without panel input, and only on the FlyByWire profile.
+class TakeOffConfig : public PanelFixture {
+  protected:
+    void SetUp() override {
+        PanelFixture::SetUp();
+        sim_ = std::make_unique<standin::Standin>(standin::Scenario{}, address_);
+        std::string error;
+        ASSERT_TRUE(sim_->listen(error)) << error;
+        sim_->start();
+        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
+                  SIMCONNECT_S_OK);
+        initcommands();
+    }
+
+    void TearDown() override {
+        SimConnect_Close(hSimconnect);
+        hSimconnect = nullptr;
+        sim_.reset();
+        PanelFixture::TearDown();
+    }
+
+    // The T.O CONFIG events the simulator has received, once everything sent before has
+    // arrived (a marker event behind them shows that).
+    int toConfigEvents() {
+        constexpr int marker = 621;
+        SimConnect_TransmitClientEvent(hSimconnect, SIMCONNECT_OBJECT_ID_USER, marker, ++markers_,
+                                       SIMCONNECT_GROUP_PRIORITY_HIGHEST,
+                                       SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
+        const std::string markerRecord =
+            "event\tVelmora-lvar_access.EVENT_FENIX_toconf\t" + std::to_string(markers_) + "\t";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            int events = 0;
+            bool markerSeen = false;
+            for (const auto& r : sim_->records()) {
+                if (r.find("event\tVelmora-lvar_access.EVENT_FBW_toconf\t0\t0\t1\t16") !=
+                    std::string::npos)
+                    ++events;
+                if (r.find(markerRecord) != std::string::npos) markerSeen = true;
+            }
+            if (markerSeen) return events;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the simulator did not receive the events";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+  private:
+    std::string address_ = standin::uniqueSocketAddress();
+    standin::ScopedSimConnectAddress env_{address_};
+    std::unique_ptr<standin::Standin> sim_;
+    unsigned markers_ = 0;
+};
+
+TEST_F(TakeOffConfig, EveryTenSecondsOnTheFlyByWireProfileOnly) {
+    aircraft = 2;
+    loadCruise();
+    settle();
+    idle(44);
+    EXPECT_EQ(toConfigEvents(), 0);
+    idle(1); // 5.0 s on the clock
+    EXPECT_EQ(toConfigEvents(), 1);
+    idle(60);
+    input("13,260;"); // panel input does not hold it back
+    idle(39);
+    EXPECT_EQ(toConfigEvents(), 1);
+    idle(1);
+    EXPECT_EQ(toConfigEvents(), 2);
+    aircraft = 1;
+    idle(200);
+    EXPECT_EQ(toConfigEvents(), 2);
 }
 
 } // namespace

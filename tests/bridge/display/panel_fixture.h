@@ -11,6 +11,8 @@
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/panel/serial_port.h"
+#include "bridge/profiles/stock_values.h"
+#include "bridge/sim/sim_clock.h"
 #include "tests/support/temp_ports.h"
 #include "tools/panel_emulator/panel_emulator.h"
 
