@@ -1,7 +1,6 @@
 #include "bridge/display/display_sender.h"
 
 #include "bridge/display/efis_sync.h"
-#include "bridge/display/send_inputs.h"
 #include "bridge/display/send_state.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
@@ -11,7 +10,12 @@
 #include "bridge/sim/sim_clock.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
+
+// The simulator worker's active profile, as its own module declares it.
+extern std::atomic<std::int32_t> aircraft;
 
 namespace {
 

@@ -1,14 +1,20 @@
 #include "bridge/display/send_state.h"
 
 #include "bridge/display/efis_sync.h"
-#include "bridge/display/send_inputs.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/sim/sim_clock.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+
+// The user's EFIS side option and the panel's EFIS module flag, as their own modules
+// declare them.
+extern std::atomic<std::int32_t> efis_c_status;
+extern std::atomic<std::int32_t> EFIS_connected;
 
 namespace {
 

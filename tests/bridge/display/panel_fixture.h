@@ -6,7 +6,6 @@
 
 #include "bridge/display/display_records.h"
 #include "bridge/display/display_sender.h"
-#include "bridge/display/send_inputs.h"
 #include "bridge/display/send_state.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
@@ -18,11 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The application's shared flags the display engine reads; the test supplies them
+// (app_flags.cpp) until their modules land.
+extern std::atomic<std::int32_t> aircraft;
+extern std::atomic<std::int32_t> efis_c_status;
+extern std::atomic<std::int32_t> EFIS_connected;
 
 namespace display_test {
 
