@@ -1,5 +1,6 @@
 #include "bridge/display/display_sender.h"
 
+#include "bridge/app/sim_worker.h"
 #include "bridge/display/efis_sync.h"
 #include "bridge/display/send_state.h"
 #include "bridge/panel/panel_input.h"
@@ -13,9 +14,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-
-// The simulator worker's active profile, as its own module declares it.
-extern std::atomic<std::int32_t> aircraft;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "bridge/display/send_state.h"
 
+#include "bridge/app/settings.h"
+#include "bridge/app/supervision.h"
 #include "bridge/display/efis_sync.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
@@ -10,11 +12,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-
-// The user's EFIS side option and the panel's EFIS module flag, as their own modules
-// declare them.
-extern std::atomic<std::int32_t> efis_c_status;
-extern std::atomic<std::int32_t> EFIS_connected;
 
 namespace {
 

@@ -4,6 +4,9 @@
 // port, split off one message, the sender; it returns the commands that reached the panel.
 #pragma once
 
+#include "bridge/app/settings.h"
+#include "bridge/app/sim_worker.h"
+#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/display_sender.h"
 #include "bridge/display/send_state.h"
@@ -24,12 +27,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The application's shared flags the display engine reads; the test supplies them
-// (app_flags.cpp) until their modules land.
-extern std::atomic<std::int32_t> aircraft;
-extern std::atomic<std::int32_t> efis_c_status;
-extern std::atomic<std::int32_t> EFIS_connected;
 
 namespace display_test {
 
