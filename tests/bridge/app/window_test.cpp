@@ -156,6 +156,9 @@ TEST(WindowPages, MainAndInstallPageShowExactlyTheirControls) {
     EXPECT_EQ(shownControls(form), setOf({&kCommon, &kMainPage}));
     EXPECT_EQ(form.background(), Picture::FCU_bkg);
 
+    // Left from the EFIS tab: the main page comes back on its FCU tab.
+    EFIS_connected = 1;
+    form.EFIS_tab->click();
     // The install-page switch comes from the simulator worker's thread.
     apptest::runOnWorkerThread(showInstallPageFromWorker);
     EXPECT_EQ(shownControls(form), setOf({&kCommon, &kInstallPage}));
@@ -172,6 +175,8 @@ TEST(WindowPages, MainAndInstallPageShowExactlyTheirControls) {
     SERIALstartloop = 0;
     form.changetoscreentwo();
     EXPECT_EQ(shownControls(form), setOf({&kCommon, &kMainPage}));
+    EXPECT_EQ(EFIS_tab_status, 0);
+    EXPECT_EQ(form.background(), Picture::FCU_bkg);
     EXPECT_EQ(MSFSstartloop, 1);
     EXPECT_EQ(SERIALstartloop, 1);
     for (const auto& name : kNeverAtSwitch) EXPECT_FALSE(control(form, name)->isVisibleTo(&form));
