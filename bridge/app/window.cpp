@@ -163,7 +163,7 @@ template <typename T> T* make(QWidget* parent, std::string_view name) {
         constexpr std::array<Qt::Alignment, 3> kAlign{
             Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignTop | Qt::AlignRight};
         w->setAlignment(kAlign[static_cast<std::size_t>(row.align)]);
-        w->setWordWrap(!row.sizedToText); // a fixed-size label wraps its text, as the platform's
+        w->setWordWrap(!row.sizedToText); // fixed-size labels wrap their text
     }
     if (row.sizedToText) w->adjustSize();
     return w;
