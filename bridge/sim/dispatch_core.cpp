@@ -1,17 +1,12 @@
 #include "bridge/sim/dispatch_core.h"
 
+#include "bridge/app/sim_worker.h"
 #include "bridge/sim/identification.h"
 #include "bridge/sim/sim_clock.h"
 
-#include <atomic>
-#include <cstdint>
 #include <cstdio>
 
-// The simulator worker's shared profile state and session flag, and the display
-// records' full refresh, as their own modules declare them.
-extern std::atomic<std::int32_t> MSFSON;
-extern std::atomic<std::int32_t> aircraft;
-extern std::atomic<std::int32_t> old_aircraft;
+// The display records' full refresh, as that module declares it.
 void resetDISPLAY();
 
 int MSFS_started = 2;

@@ -2,6 +2,7 @@
 // the catalogues registered, and a routine that is the core with a test burst.
 #include "bridge/sim/dispatch_core.h"
 
+#include "bridge/app/sim_worker.h"
 #include "bridge/sim/addon_presence.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/identification.h"
@@ -15,11 +16,7 @@
 #include <cmath>
 #include <thread>
 
-// The worker's and the display's modules are not part of this program yet: their
-// shared values, and a full refresh that only counts.
-std::atomic<std::int32_t> MSFSON{0};
-std::atomic<std::int32_t> aircraft{0};
-std::atomic<std::int32_t> old_aircraft{9};
+// The display module is not part of this program yet: a full refresh that only counts.
 namespace {
 int displayRefreshes = 0;
 }
