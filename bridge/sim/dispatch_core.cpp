@@ -1,13 +1,11 @@
 #include "bridge/sim/dispatch_core.h"
 
 #include "bridge/app/sim_worker.h"
+#include "bridge/display/display_records.h"
 #include "bridge/sim/identification.h"
 #include "bridge/sim/sim_clock.h"
 
 #include <cstdio>
-
-// The display records' full refresh, as that module declares it.
-void resetDISPLAY();
 
 int MSFS_started = 2;
 int WASM_detection = 0;

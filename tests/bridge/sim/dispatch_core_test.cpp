@@ -3,6 +3,7 @@
 #include "bridge/sim/dispatch_core.h"
 
 #include "bridge/app/sim_worker.h"
+#include "bridge/display/display_records.h"
 #include "bridge/sim/addon_presence.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/identification.h"
@@ -16,14 +17,6 @@
 #include <cmath>
 #include <thread>
 
-// The display module is not part of this program yet: a full refresh that only counts.
-namespace {
-int displayRefreshes = 0;
-}
-void resetDISPLAY() {
-    ++displayRefreshes;
-}
-
 namespace {
 
 // The core state a test looks at, taken right after one message.
@@ -36,7 +29,7 @@ struct Snapshot {
     int WASM_detection;
     int WASM_notfound_prompt;
     int Velmora_PING;
-    int displayRefreshes;
+    bool displayRefreshed; // every shadow back on its sentinels
     bool operator==(const Snapshot&) const = default;
 };
 
@@ -49,7 +42,8 @@ Snapshot snapshot() {
             WASM_detection,
             WASM_notfound_prompt,
             Velmora_PING,
-            displayRefreshes};
+            old_output == outputSentinels && old_output_EFIS == efisSentinels &&
+                old_blankLCDoutput == blankSentinels};
 }
 
 void resetCoreState() {
@@ -72,7 +66,13 @@ void resetCoreState() {
     aircraft = 0;
     old_aircraft = 9;
     INI_RR = 0;
-    displayRefreshes = 0;
+}
+
+// Shadows as after a pass that sent everything: nothing pending on the panel.
+void markEverythingSent() {
+    old_output = output;
+    old_output_EFIS = output_EFIS;
+    old_blankLCDoutput = blankLCDoutput;
 }
 
 // The routine under test: the core, then what the test wants to see.
@@ -175,17 +175,20 @@ TEST_F(DispatchCoreSession, SimStartSequenceAcrossAQuit) {
     openSession();
     ASSERT_TRUE(pumpUntil([] { return acf == 4; })); // identified from ATC MODEL
     aircraft = 4;
+    markEverythingSent();
 
     // First SimStart after program start: arms the check, identification untouched,
     // the profile set up again and the display refreshed.
     sim->simStart();
     ASSERT_TRUE(pumpUntil([&] { return p.afterSimStart.size() == 1; }));
     EXPECT_EQ(p.afterSimStart[0],
-              (Snapshot{4, 4, 999, 1, 2, 1, 0, p.afterSimStart[0].Velmora_PING, 1}));
+              (Snapshot{4, 4, 999, 1, 2, 1, 0, p.afterSimStart[0].Velmora_PING, true}));
 
+    markEverythingSent();
     sim->quit();
     ASSERT_TRUE(pumpUntil([&] { return p.afterQuit.size() == 1; }));
-    EXPECT_EQ(p.afterQuit[0], (Snapshot{0, 0, 999, 0, 0, 0, 0, p.afterQuit[0].Velmora_PING, 1}));
+    EXPECT_EQ(p.afterQuit[0],
+              (Snapshot{0, 0, 999, 0, 0, 0, 0, p.afterQuit[0].Velmora_PING, false}));
 
     // The simulator comes back: the first SimStart after the quit resets identification
     // and the presence answer and leaves the check disarmed.
@@ -197,18 +200,20 @@ TEST_F(DispatchCoreSession, SimStartSequenceAcrossAQuit) {
     old_aircraft = 4;
     Velmora_PING = 5;
     WASM_notfound_prompt = 1;
+    markEverythingSent();
     sim->simStart();
     ASSERT_TRUE(pumpUntil([&] { return p.afterSimStart.size() == 2; }));
-    EXPECT_EQ(p.afterSimStart[1], (Snapshot{0, 0, 999, 1, 1, 0, 0, 0, 2}));
+    EXPECT_EQ(p.afterSimStart[1], (Snapshot{0, 0, 999, 1, 1, 0, 0, 0, true}));
 
     // The next one arms it again.
     old_aircraft = 4;
+    markEverythingSent();
     sim->simStart();
     ASSERT_TRUE(pumpUntil([&] { return p.afterSimStart.size() == 3; }));
     EXPECT_EQ(p.afterSimStart[2].WASM_detection, 1);
     EXPECT_EQ(p.afterSimStart[2].old_aircraft, 999);
     EXPECT_EQ(p.afterSimStart[2].MSFS_started, 1);
-    EXPECT_EQ(p.afterSimStart[2].displayRefreshes, 3);
+    EXPECT_TRUE(p.afterSimStart[2].displayRefreshed);
 }
 
 TEST_F(DispatchCoreSession, BurstsOnTheSixthAndTwelfthHeartbeatOrTheEleventh) {
