@@ -24,7 +24,8 @@ std::string defaultSimConnectAddress();
 // SKYBRIDGE_SIMCONNECT when set and not empty, else the default.
 std::string simConnectAddress();
 
-// A connected local stream socket (close-on-exec), or -1 with errno set.
+// A connected local stream socket (close-on-exec), or -1 with errno set.  A peer
+// run by another user (not root) is refused with EACCES.
 int connectLocal(const std::string& address);
 // A listening local stream socket, or -1 with errno set.  A stale socket left at
 // the address by an earlier run is removed first; any other file there is kept

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <random>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -279,6 +281,36 @@ TEST_F(SimConnectSession, ClientRefusesMalformedMessagesWithoutCrashing) {
     // An oversized frame breaks the stream: the connection counts as gone.
     fake.send(recvFrame(sky::simwire::kMaxFrame + 8, SIMCONNECT_RECV_ID_EVENT, 12));
     EXPECT_TRUE(pump.until([&] { return pump.last() != SIMCONNECT_S_OK; }, 2000));
+}
+
+// A simulator socket that another user put in place is not talked to.
+TEST(SimConnectPeer, ASocketOfAnotherUserIsRefused) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    const std::string address = standin::uniqueSocketAddress();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(1);
+        int fd = sky::simwire::listenLocal(address);
+        [[maybe_unused]] auto n = ::write(ready[1], "x", 1);
+        if (fd >= 0) ::pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    standin::ScopedSimConnectAddress env(address);
+    HANDLE h = reinterpret_cast<HANDLE>(1);
+    EXPECT_NE(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_EQ(sky::simwire::connectLocal(address), -1);
+    EXPECT_EQ(errno, EACCES);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::unlink(address.c_str());
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST(FrameDecoder, SplitsAStreamFedInPiecesOfAnySize) {
