@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -419,6 +420,59 @@ TEST(DispatchCoreMessages, ConversionsAvoidUndefinedCasts) {
     EXPECT_EQ(toInt32Truncated(-1e12), -2147483647 - 1);
     EXPECT_EQ(toFloatRounded(1e300), INFINITY);
     EXPECT_EQ(toFloatRounded(0.1), 0.1f);
+}
+
+// The shipped scenarios end to end: a session identifies each one's aircraft and
+// gets the presence answer exactly when its add-on is installed.
+TEST(ShippedScenarios, SessionIdentifiesTheAircraftAndHearsTheAddon) {
+    struct Case {
+        const char* file;
+        int acf;
+        bool addon;
+    };
+    const Case cases[] = {
+        {"a20n-2024.json", 1, true},       {"fbw-a20n-2020.json", 1, true},
+        {"fenix-a320-2024.json", 3, true}, {"fsl-a321-2020.json", 3, true},
+        {"ini-a350-2024.json", 6, true},   {"no-addon-a20n-2024.json", 1, false},
+    };
+    const auto dir =
+        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
+        "tools" / "simulator" / "scenarios";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        resetCoreState();
+        Probe p;
+        p.core = dispatchCoreOf(unsupportShape, kBurst);
+        probe = &p;
+        std::string error;
+        auto scenario = standin::loadScenario(dir / c.file, error);
+        ASSERT_TRUE(scenario) << error;
+        const std::string address = standin::uniqueSocketAddress();
+        standin::ScopedSimConnectAddress env(address);
+        standin::Standin sim(*scenario, address);
+        ASSERT_TRUE(sim.listen(error)) << error;
+        sim.start();
+        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
+                  SIMCONNECT_S_OK);
+        initsimvar();
+        initlvar();
+        initcommands();
+        // Long enough for two bursts at the scenario's frame rate.
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(c.addon ? 5000 : 800);
+        while (std::chrono::steady_clock::now() < end &&
+               !(acf == c.acf && Velmora_PING == kAddonPresenceValue && p.heartbeats > 12)) {
+            SimConnect_CallDispatch(hSimconnect, testRoutine, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(acf, c.acf);
+        EXPECT_EQ(MSFS2024, std::string(c.file).find("2024") != std::string::npos ? 1 : 0);
+        EXPECT_EQ(Velmora_PING, c.addon ? kAddonPresenceValue : 0);
+        EXPECT_GT(p.heartbeats, 0);
+        SimConnect_Close(hSimconnect);
+        hSimconnect = nullptr;
+        probe = nullptr;
+    }
 }
 
 } // namespace
