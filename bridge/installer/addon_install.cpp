@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 std::string WASM_folder;
 std::string WASM_folder2024;
-const std::string WASMpath = (programDirectory() / "Velmora" / currentWASMname).string();
+std::string WASMpath = (programDirectory() / "Velmora" / currentWASMname).string();
 
 namespace {
 

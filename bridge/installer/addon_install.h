@@ -20,8 +20,9 @@ namespace sky {
 extern std::string WASM_folder, WASM_folder2024;
 
 // The add-on folder the Install button copies: "Velmora/Velmora_WASM_V2.0.7" in the
-// program's folder, where the build puts it.
-extern const std::string WASMpath;
+// program's folder, where the build puts it.  Fixed before main runs (tests point it
+// elsewhere).
+extern std::string WASMpath;
 
 // Appends one entry to the bridge's log.
 using LogFn = std::function<void(std::string_view)>;
