@@ -114,6 +114,12 @@ BridgeEnv::BridgeEnv() {
     setenv("XDG_RUNTIME_DIR", session().c_str(), 1);
     setenv("SKYBRIDGE_PORTS", (root() / "ports").c_str(), 1);
     initStartValues(start());
+    // A saved Community folder that holds the current add-on: the window opens on its main
+    // page.  The local application-data folder is private too, so discovery finds no install.
+    setenv("LOCALAPPDATA", (root() / "local").c_str(), 1);
+    std::filesystem::create_directories(community() / "Velmora_WASM_V2.0.7");
+    writeFile(pathpath, community().string());
+    writeFile(path2024, "94340634\r\n");
 }
 
 BridgeEnv::~BridgeEnv() {

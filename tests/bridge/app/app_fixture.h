@@ -52,6 +52,7 @@ class BridgeEnv {
     std::filesystem::path settings() const { return start() / "Velmora"; }
     std::filesystem::path roaming() const { return root() / "appdata"; }
     std::filesystem::path session() const { return root() / "run"; }
+    std::filesystem::path community() const { return root() / "Community"; }
     MyForm& window();
     void closeWindow();
 

@@ -1,0 +1,273 @@
+// The install page in the bridge's real window (offscreen): the start-up choice, the
+// Install button, the store options and the folder dialogs.
+#include "bridge/app/log.h"
+#include "bridge/app/pictures.h"
+#include "bridge/app/start_paths.h"
+#include "bridge/app/widgets.h"
+#include "bridge/app/window.h"
+#include "bridge/app/workers.h"
+#include "bridge/installer/addon_install.h"
+#include "bridge/installer/install_page.h"
+#include "platform/clock.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "test_bridge_installer";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return a;
+    }();
+    return *instance;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, std::string_view content) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+// The box text as the user sees it, no-break spaces included.
+std::string text(const QPlainTextEdit* box) {
+    return box->document()->toRawText().toStdString();
+}
+std::string text(const QLabel* label) {
+    return label->text().toStdString();
+}
+
+// A private start directory with its settings folder, roaming and local folders, the
+// add-on folder to copy, and waits that take no time.
+class WindowInstallTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        app();
+        std::string pattern = "/tmp/skyinst-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        start = root / "start";
+        roaming = root / "roaming";
+        local = root / "local";
+        for (const auto& d : {start / "Velmora", roaming, local, root / "run"}) {
+            fs::create_directories(d);
+        }
+        fs::permissions(root / "run", fs::perms::owner_all);
+        setenv("APPDATA", roaming.c_str(), 1);
+        setenv("LOCALAPPDATA", local.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        setenv("SKYBRIDGE_PORTS", (root / "ports").c_str(), 1);
+        initStartValues(start);
+        addon = root / "program" / "Velmora" / "Velmora_WASM_V2.0.7";
+        writeFile(addon / "manifest.json", "{\"package_version\": \"2.0.7\"}\n");
+        savedAddon = sky::WASMpath;
+        sky::WASMpath = addon.string();
+        sky::installerState() = sky::InstallerState{};
+    }
+
+    void TearDown() override {
+        stopWorkers();
+        form.reset();
+        sky::WASMpath = savedAddon;
+        sky::installerState() = sky::InstallerState{};
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    MyForm& window() {
+        if (!form) form = std::make_unique<MyForm>();
+        return *form;
+    }
+
+    bool onInstallPage() { return form->Install->isVisibleTo(form.get()); }
+
+    fs::path root, start, roaming, local, addon;
+    std::string savedAddon;
+    std::unique_ptr<MyForm> form;
+    sky::ScopedSleep noWaits{[](int) {}};
+};
+
+TEST_F(WindowInstallTest, ANewcomerGetsTheAddOnAndTheMainPage) {
+    const fs::path community = roaming / "Microsoft Flight Simulator" / "Packages" / "Community";
+    fs::create_directories(community);
+    MyForm& f = window();
+    ASSERT_TRUE(onInstallPage());
+    EXPECT_EQ(text(f.Verify), "Steam Version is detected.");
+    EXPECT_TRUE(f.Steam->isChecked());
+    EXPECT_FALSE(f.WindowsStore->isChecked());
+    EXPECT_EQ(text(f.Path), community.string());
+    EXPECT_EQ(text(f.label5), "The MSFS community folder can't be found.");
+
+    f.Install->click();
+
+    EXPECT_FALSE(onInstallPage());
+    EXPECT_EQ(f.background(), Picture::FCU_bkg);
+    EXPECT_EQ(f.install_progress->value(), 90);
+    EXPECT_EQ(readFile(community / "Velmora_WASM_V2.0.7" / "manifest.json"),
+              readFile(addon / "manifest.json"));
+    EXPECT_EQ(readFile(pathpath), community.string());
+    EXPECT_EQ(readFile(path2024), "94340634\r\n");
+    EXPECT_NE(readFile(logpath).find("-Velmora - Installing WASM folder-\n"
+                                     "-Velmora - WASM folder found-\n"),
+              std::string::npos);
+}
+
+TEST_F(WindowInstallTest, StartUpChoiceThroughTheWindow) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> c20, c24; // entries of the two Community folders
+        bool save20, save24, missing20;    // a folder saved (else the marker); no path.txt
+        bool mainPage;
+    };
+    const std::vector<Case> cases = {
+        {"marker, then current and old in 2024",
+         {},
+         {"Velmora_WASM_V2.0.7", "Velmora_WASM_V1.0.5"},
+         false,
+         true,
+         false,
+         true},
+        {"only the 2020 folder holds the current one",
+         {"Velmora_WASM_V2.0.7", "Velmora_WASM_V1.0"},
+         {"Velmora_WASM_V2.0.2"},
+         true,
+         true,
+         false,
+         false},
+        {"missing path.txt", {}, {}, false, false, true, false},
+        {"current folder in another letter case",
+         {"velmora_wasm_v2.0.7"},
+         {},
+         true,
+         false,
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path c20 = root / c.name / "c20", c24 = root / c.name / "c24";
+        for (const auto& e : c.c20) fs::create_directories(c20 / e);
+        for (const auto& e : c.c24) fs::create_directories(c24 / e);
+        fs::create_directories(c20);
+        fs::create_directories(c24);
+        fs::remove(pathpath);
+        if (!c.missing20) writeFile(pathpath, c.save20 ? c20.string() : "94340634\r\n");
+        writeFile(path2024, c.save24 ? c24.string() : "94340634\r\n");
+
+        MyForm& f = window();
+        EXPECT_EQ(onInstallPage(), !c.mainPage);
+        EXPECT_EQ(f.background(), c.mainPage ? Picture::FCU_bkg : Picture::Blankpage);
+        for (const auto& dir : {c20, c24}) {
+            for (const auto& e : fs::directory_iterator(dir)) {
+                EXPECT_EQ(e.path().filename().string().find("V1."), std::string::npos);
+                EXPECT_NE(e.path().filename(), "Velmora_WASM_V2.0.2");
+            }
+        }
+        stopWorkers();
+        form.reset();
+        sky::installerState() = sky::InstallerState{};
+    }
+}
+
+TEST_F(WindowInstallTest, NoFolderInEitherBox) {
+    MyForm& f = window();
+    writeFile(pathpath, "kept");
+    f.Install->click();
+    EXPECT_TRUE(onInstallPage());
+    EXPECT_TRUE(f.foldernotfound->isVisibleTo(&f));
+    EXPECT_TRUE(f.Install->isEnabled());
+    EXPECT_EQ(readFile(pathpath), "kept");
+}
+
+TEST_F(WindowInstallTest, StoreOptions) {
+    const fs::path ms24 = local / "Packages" / "Microsoft.Limitless_8wekyb3d8bbwe" / "LocalCache";
+    writeFile(ms24 / "UserCfg.opt", "InstalledPackagesPath \"/srv/msfs24\"\n");
+    MyForm& f = window();
+    f.show();
+    f.activateWindow();
+
+    f.Steam->click();
+    EXPECT_TRUE(f.Steam->isChecked());
+    EXPECT_FALSE(f.WindowsStore->isChecked());
+    EXPECT_EQ(text(f.Path), sky::steamNotDetectedText);
+
+    f.WindowsStore->click();
+    EXPECT_FALSE(f.Steam->isChecked());
+    EXPECT_TRUE(f.WindowsStore->isChecked());
+    EXPECT_EQ(text(f.Path), sky::msNotDetectedText);
+    EXPECT_EQ(f.focusWidget(), f.Versionnumber);
+
+    f.radioButton2->click();
+    EXPECT_TRUE(f.radioButton2->isChecked());
+    EXPECT_FALSE(f.radioButton1->isChecked());
+    EXPECT_EQ(text(f.textBox1), sky::steamNotDetectedText);
+    f.radioButton1->click();
+    EXPECT_FALSE(f.radioButton2->isChecked());
+    EXPECT_TRUE(f.radioButton1->isChecked());
+    EXPECT_EQ(text(f.textBox1), "/srv/msfs24/Community");
+    // The 2020 half stayed as it was.
+    EXPECT_TRUE(f.WindowsStore->isChecked());
+}
+
+TEST_F(WindowInstallTest, FolderDialogConfirmedAndCancelled) {
+    const fs::path chosen = root / "chosen";
+    fs::create_directories(chosen);
+    MyForm& f = window();
+
+    f.Steam->click(); // the dialog now starts in the roaming folder
+    const std::string afterSteam = text(f.Path);
+    QString startedIn;
+    QTimer::singleShot(0, [&] {
+        startedIn = f.folderBrowserDialog1->directory().absolutePath();
+        f.folderBrowserDialog1->reject();
+    });
+    f.Fileexplorer->click();
+    EXPECT_EQ(startedIn.toStdString(), roaming.string());
+    EXPECT_EQ(text(f.Path), afterSteam);
+
+    QTimer::singleShot(0, [&] {
+        f.folderBrowserDialog1->setDirectory(QString::fromStdString(chosen.string()));
+        static_cast<QDialog*>(f.folderBrowserDialog1)->accept();
+    });
+    f.Fileexplorer->click();
+    EXPECT_EQ(text(f.Path), chosen.string());
+
+    // 2024: no store chosen yet, the dialog keeps its own starting folder.
+    f.folderBrowserDialog2->setDirectory(QString::fromStdString(root.string()));
+    QTimer::singleShot(0, [&] {
+        startedIn = f.folderBrowserDialog2->directory().absolutePath();
+        f.folderBrowserDialog2->setDirectory(QString::fromStdString(chosen.string()));
+        static_cast<QDialog*>(f.folderBrowserDialog2)->accept();
+    });
+    f.button1->click();
+    EXPECT_EQ(startedIn.toStdString(), root.string());
+    EXPECT_EQ(text(f.textBox1), chosen.string());
+}
+
+} // namespace
