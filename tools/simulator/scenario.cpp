@@ -54,7 +54,15 @@ Rule readRule(const json& j, std::size_t index) {
         r.op = Rule::Op::Set;
         r.value = toValue(j.at("set"), what);
     } else {
+        // true takes the data word as it is; a number scales it (0.01: Mach x100 to Mach).
         r.op = Rule::Op::SetFromData;
+        const auto& factor = j.at("set_from_data");
+        if (factor.is_boolean() && factor.get<bool>())
+            r.value = 1.0;
+        else if (factor.is_number())
+            r.value = factor.get<double>();
+        else
+            throw std::runtime_error(what + ": set_from_data is true or a factor");
     }
     if (r.target == Rule::Target::Area && std::holds_alternative<std::string>(r.value))
         throw std::runtime_error(what + ": an area holds a number");

@@ -22,7 +22,7 @@ struct Rule {
     Target target = Target::Variable;
     std::string name;
     Op op = Op::Set;
-    Value value = 0.0;
+    Value value = 0.0; // add: the number; set: the value; set from data: the data word's factor
 };
 
 struct TimedAction {

@@ -570,6 +570,15 @@ void Standin::handleEvent(Conn& c, DWORD eventId, DWORD data) {
     const auto& s = sessions_[static_cast<std::size_t>(c.session)];
     auto it = s.events.find(eventId);
     if (it == s.events.end()) return;
+    // The simulator hands an event back to the client that added it to a notification group
+    // (the bridge's self-addressed LOC and APPR requests come back this way).
+    if (it->second.group != SIMCONNECT_UNUSED) {
+        SIMCONNECT_RECV_EVENT e{};
+        e.uGroupID = it->second.group;
+        e.uEventID = eventId;
+        e.dwData = data;
+        send(c, message(e, SIMCONNECT_RECV_ID_EVENT));
+    }
     const std::string& name = it->second.name;
     const bool addonEvent = isAddonEvent(name);
     if (addonEvent && !addonInstalled_) return; // nothing answers
@@ -579,7 +588,9 @@ void Standin::handleEvent(Conn& c, DWORD eventId, DWORD data) {
 }
 
 void Standin::applyRule(const Rule& r, DWORD data) {
-    const double word = static_cast<std::int32_t>(data);
+    const double word = r.op == Rule::Op::SetFromData
+                            ? static_cast<std::int32_t>(data) * std::get<double>(r.value)
+                            : 0.0;
     if (r.target == Rule::Target::Area) {
         double v = r.op == Rule::Op::Add
                        ? (areas_.count(r.name) ? areas_[r.name] : 0.0) + std::get<double>(r.value)
