@@ -28,12 +28,13 @@ class PanelLink : public ::testing::Test {
     }
 
     // What the panel receives from `send`, ended by a marker command so that "nothing"
-    // is seen as surely as any text.
+    // is seen as surely as any text.  The marker is a text no case sends, so a case's own
+    // last command can never be taken for it.
     std::string wire(const std::function<void()>& send) {
         panel.clearReceived();
         send();
-        sendALTINCDETECT();
-        const std::string marker = "6,";
+        sendSpeed(123);
+        const std::string marker = "S123,";
         const auto end = std::chrono::steady_clock::now() + 2s;
         std::string got;
         while (std::chrono::steady_clock::now() < end) {
