@@ -35,3 +35,7 @@ void process_stock(float speed, float mach, float altitude, float heading, float
 // Mapping of the stock EFIS values into `output_EFIS`.
 void process_stock_EFIS(float baroHg, float baroHpa, int baroMode, int baroUnit, int cstr, int wpt,
                         int arpt, int vord, int ndb, int fd, int ls);
+
+// The stock profile's mapping steps of one pass, EFIS first, each with the values the dispatch
+// routine stored (the baro mode and unit truncated to int).
+void map_stock();

@@ -5,6 +5,7 @@
 #include "bridge/display/display_records.h"
 #include "bridge/profiles/profile_setup.h"
 #include "bridge/profiles/rounding.h"
+#include "bridge/sim/sim_messages.h"
 
 #include <cmath>
 
@@ -123,4 +124,15 @@ void process_stock_EFIS(float baroHg, float baroHpa, int baroMode, int baroUnit,
     output_EFIS[efis::vord] = vord;
     output_EFIS[efis::ndb] = ndb;
     output_EFIS[efis::arpt] = arpt;
+}
+
+void map_stock() {
+    process_stock_EFIS(STOCK_EFIS_BARO_HG, STOCK_EFIS_BARO_HPA,
+                       toInt32Truncated(STOCK_EFIS_BARO_STD),
+                       toInt32Truncated(STOCK_EFIS_BARO_HGHPA), STOCK_EFIS_CSTR, STOCK_EFIS_WPT,
+                       STOCK_EFIS_ARPT, STOCK_EFIS_VORD, STOCK_EFIS_NDB, FD_STOCK, LS_STOCK);
+    process_stock(SPD_STOCK, MACH_STOCK, ALT_STOCK, HDG_STOCK, VS_STOCK, ATHR_STOCK, GLI_STOCK,
+                  APPR_STOCK, ISINMACH_STOCK, ALTDOT_STOCK, SPDDOT_STOCK, HDGDOT_STOCK, FD_STOCK,
+                  AP1_STOCK, AP2_STOCK, TRK_STOCK, ALTINC_STOCK, SPDDASH_STOCK, HDGDASH_STOCK,
+                  VSDASH_STOCK, LS_STOCK);
 }

@@ -181,4 +181,18 @@ TEST(StockEfisMapping, ShowsTheFirstAltimeterAndTheFilterReadBacks) {
     EXPECT_EQ(output_EFIS, (EfisSlots{3013, 1021, 2, 0, 1, 0, 1, 1, 0, 0, 0}));
 }
 
+TEST(StockMappingPass, TakesTheStoredValuesInTheirPlaces) {
+    SPD_STOCK = 251, MACH_STOCK = 0.77f, ALT_STOCK = 7000, HDG_STOCK = 90, VS_STOCK = -700;
+    ATHR_STOCK = 1, GLI_STOCK = 0, APPR_STOCK = 1, ISINMACH_STOCK = 0, ALTDOT_STOCK = 2;
+    SPDDOT_STOCK = 1, HDGDOT_STOCK = 1, FD_STOCK = 1, AP1_STOCK = 0, AP2_STOCK = 1, TRK_STOCK = 1;
+    ALTINC_STOCK = 1000, SPDDASH_STOCK = 1, HDGDASH_STOCK = 1, VSDASH_STOCK = 3, LS_STOCK = 0;
+    STOCK_EFIS_BARO_HG = 29.92f, STOCK_EFIS_BARO_HPA = 1013, STOCK_EFIS_BARO_STD = 1.9f;
+    STOCK_EFIS_BARO_HGHPA = 1, STOCK_EFIS_CSTR = 0, STOCK_EFIS_WPT = 1, STOCK_EFIS_ARPT = 0;
+    STOCK_EFIS_VORD = 1, STOCK_EFIS_NDB = 0;
+    map_stock();
+    EXPECT_EQ(output, (OutputSlots{251, 77, 90, 7000, -700, -1200, 0, 0, 0, 0,    1,
+                                   1,   0,  1,  0,    1,    1,     1, 0, 0, 1000, 0}));
+    EXPECT_EQ(output_EFIS, (EfisSlots{2992, 1013, 1, 1, 0, 0, 1, 1, 0, 0, 1}));
+}
+
 } // namespace
