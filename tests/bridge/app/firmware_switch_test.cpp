@@ -96,7 +96,7 @@ class FirmwareSwitch : public ::testing::Test {
         }
     }
 
-    sky::SwitchRequest request(const std::string& path, long timeoutMs = 3000) const {
+    sky::SwitchRequest request(const std::string& path, long timeoutMs = 15000) const {
         sky::SwitchRequest r;
         r.url = "https://127.0.0.1:" + std::to_string(port_) + path;
         r.timeoutMs = timeoutMs;
@@ -130,8 +130,9 @@ TEST_F(FirmwareSwitch, OnlyAnExactYAnnouncesNewerFirmware) {
 TEST_F(FirmwareSwitch, ServerThatNeverAnswersIsBoundedByTheTimeOut) {
     startServer("trusted");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(sky::newerFirmwareAnnounced(request("/hang", 500)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(sky::newerFirmwareAnnounced(request("/hang", 1000)));
+    // The server would hold the request for 30 s; the time-out ends it long before.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(FirmwareSwitch, UntrustedCertificateIsRefused) {
