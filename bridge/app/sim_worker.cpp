@@ -1,6 +1,28 @@
 #include "bridge/app/sim_worker.h"
 
+#include "bridge/app/build_info.h"
+#include "bridge/app/log.h"
+#include "bridge/app/marshal.h"
+#include "bridge/app/profile_work.h"
+#include "bridge/app/settings.h"
+#include "bridge/app/start_paths.h"
+#include "bridge/app/supervision.h"
+#include "bridge/app/window.h"
 #include "bridge/app/workers.h"
+#include "bridge/display/display_records.h"
+#include "bridge/display/efis_sync.h"
+#include "bridge/display/send_state.h"
+#include "bridge/installer/addon_install.h"
+#include "bridge/panel/panel_input.h"
+#include "bridge/panel/panel_link.h"
+#include "bridge/profiles/profile_frame.h"
+#include "bridge/profiles/unsupported.h"
+#include "bridge/sim/addon_presence.h"
+#include "bridge/sim/catalogues.h"
+#include "bridge/sim/dispatch_core.h"
+#include "bridge/sim/identification.h"
+
+#include <mutex>
 
 std::atomic<std::int32_t> MSFSON{0};
 std::atomic<std::int32_t> aircraft{0};
@@ -11,9 +33,245 @@ std::atomic<std::int32_t> WASM_ignore{0};
 std::atomic<std::int32_t> resetDISPLAY_requested{0};
 std::atomic<std::int32_t> EFIS_both_requested{0};
 
+int old_MSFSON = 9;
+int failcount = 0;
+int hardwareconnected_old = 999;
+
+namespace {
+
+constexpr const char* kAddonMissingText =
+    "Velmora WASM module is not detected.\n\nPlease restart MSFS after installing the WASM "
+    "module.\n\nDo you want to select the community directory again?.";
+constexpr const char* kAddonMissingCaption = "Velmora WASM plugin not detected";
+
+// Waits of the worker.
+constexpr int kPassWaitMs = 1;
+constexpr int kTrayRetryMs = 5000;
+
+bool inTrayWithAutoStart() {
+    return autostart == 1 && minimized == 1;
+}
+
+// The requests other threads post, carried out at the start of a pass.
+void serveRequests() {
+    if (resetDISPLAY_requested.exchange(0) == 1) resetDISPLAY();
+    if (EFIS_both_requested.exchange(0) == 1) EFIS_both();
+}
+
+// Reads what the panel sent and splits off one message.
+void readPanel() {
+    {
+        std::lock_guard lock(panelLinkLock);
+        Indata();
+    }
+    process();
+}
+
+// ---- Opening the session ---------------------------------------------------------------
+
+bool openSession() {
+    // A session given up after its failures is released before the next one; the
+    // simulator keeps no client that never comes back, and no socket is left behind.
+    if (hSimconnect != nullptr) {
+        SimConnect_Close(hSimconnect);
+        hSimconnect = nullptr;
+    }
+    return SimConnect_Open(&hSimconnect, kClientName, nullptr, 0, nullptr, 0) == SIMCONNECT_S_OK;
+}
+
+void sessionOpened() {
+    initsimvar();
+    initlvar();
+    initcommands();
+    MSFSON = 1;
+    failcount = 0;
+    if (old_MSFSON != 1) {
+        old_aircraft = 999;
+        resetDISPLAY();
+        logAppend("\nMSFS ON.");
+        old_MSFSON = 1;
+    }
+    if (FBW_ver_checked == 0 || FBW_ver_checked == 2) checkBuildInfo();
+}
+
+// One failed open attempt.
+void simulatorAbsent() {
+    if (inTrayWithAutoStart()) {
+        workerSleep(kTrayRetryMs);
+        return;
+    }
+    acf = 0;
+    aircraft = 0;
+    bool passRan = false;
+    if (hardwareconnected == 1 && MSFSstartloop == 1) {
+        serveRequests();
+        readPanel();
+        loop_unsupport();
+        passRan = true;
+    }
+    MSFSON = 0;
+    if (old_MSFSON != 0) {
+        logAppend("\nMSFS OFF.");
+        setLampFromAnyThread(Lamp::AddonLED, false);
+        if (autostart == 1 && old_MSFSON == 1) {
+            minimized = 1;
+            trayRequest();
+        }
+        old_MSFSON = 0;
+    }
+    if (!passRan) workerSleep(kPassWaitMs);
+}
+
+// ---- Profiles --------------------------------------------------------------------------
+
+void chooseProfile() {
+    const ProfileClues clues{fbwlvar, inibuilds_a320, atc_fnx_or_lvfr, FSL_STATE};
+    aircraft = profileFor(acf, aircraft, clues);
+}
+
+// The add-on lamp of a profile: green for an add-on profile unless the add-on did not
+// answer and the user chose to go on without it.
+bool addonLampGreen(const ProfileWork& work) {
+    const bool wrongAnswer = Velmora_PING != kAddonPresenceValue;
+    return work.addonLamp && !(wrongAnswer && WASM_ignore == 1);
+}
+
+// Makes `target` the profile of the previous pass, unless another thread asked for a
+// re-initialisation meanwhile.
+void profileChanged(std::int32_t seen, std::int32_t target) {
+    old_aircraft.compare_exchange_strong(seen, target);
+}
+
+void changeProfileWithPanel() {
+    const std::int32_t seen = old_aircraft;
+    const std::int32_t target = aircraft;
+    const ProfileWork& work = profileWork(target);
+    alt_sent_init = 0;
+    if (work.reset != nullptr) work.reset();
+    setLampFromAnyThread(Lamp::AddonLED, addonLampGreen(work));
+    logAppend(work.logLine);
+    resetDISPLAY();
+    work.init();
+    profileChanged(seen, target);
+}
+
+void changeProfileWithoutPanel() {
+    const std::int32_t seen = old_aircraft;
+    const std::int32_t target = aircraft;
+    const ProfileWork& work = profileWork(target);
+    setLampFromAnyThread(Lamp::AddonLED, addonLampGreen(work));
+    logAppend(work.logLine);
+    profileChanged(seen, target);
+}
+
+void profileWorkWithPanel() {
+    const ProfileWork& work = profileWork(aircraft);
+    work.loop();
+    if (work.map != nullptr) work.map();
+    if (work.send != nullptr) work.send();
+}
+
+// ---- The companion add-on --------------------------------------------------------------
+
+sky::InstallerSetup installerSetup() {
+    sky::InstallerSetup setup;
+    setup.pathFile = pathpath;
+    setup.path2024File = path2024;
+    setup.log = [](std::string_view line) { logAppend(line); };
+    return setup;
+}
+
+void presenceCheck() {
+    if (WASM_detection != 1 || Velmora_PING == kAddonPresenceValue || WASM_ignore != 0 ||
+        WASM_notfound_prompt != 0)
+        return;
+    setLampFromAnyThread(Lamp::AddonLED, false);
+    SERIALstartloop = 0;
+    WASM_notfound_prompt = 1;
+    const auto answer =
+        messageBoxFromAnyThread(kAddonMissingText, kAddonMissingCaption,
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (workersStopping()) return;
+    if (answer == QMessageBox::Yes) {
+        logAppend("\nRE-INSTALL WASM FOLDER\nMSFS restart is NEEDED.");
+        delete_wrong_WASM(installerSetup());
+        showInstallPageFromWorker();
+        MSFSstartloop = 0;
+    } else {
+        logAppend("\nWASM NOTFOUND\nIGNORED WASM WARNING");
+        SERIALstartloop = 1;
+        WASM_ignore = 1;
+    }
+}
+
+// ---- Passes ----------------------------------------------------------------------------
+
+void passWithPanel() {
+    if (hardwareconnected_old != 1) {
+        old_aircraft = 999; // the panel has just appeared: it gets the full set-up
+        hardwareconnected_old = 1;
+    }
+    readPanel();
+    chooseProfile();
+    if (aircraft != old_aircraft) changeProfileWithPanel();
+    profileWorkWithPanel();
+}
+
+void passWithoutPanel() {
+    if (hardwareconnected_old != 0) hardwareconnected_old = 0;
+    chooseProfile();
+    if (aircraft != old_aircraft) changeProfileWithoutPanel();
+    profileWork(aircraft).loop();
+}
+
+} // namespace
+
+bool dispatchCounted() {
+    if (hresult == SIMCONNECT_S_OK) {
+        failcount = 0;
+        MSFSON = 1;
+        return true;
+    }
+    if (++failcount >= kSessionEndFailures) {
+        MSFSON = 0;
+        if (autostart == 1) trayRequest();
+    }
+    return MSFSON == 1;
+}
+
+namespace {
+
+void runPasses() {
+    do {
+        applyBuildInfo();
+        serveRequests();
+        if (MSFSstartloop != 1) {
+            workerSleep(kPassWaitMs); // paused: the session is kept, not pumped
+            continue;
+        }
+        if (hardwareconnected == 1) {
+            passWithPanel();
+        } else {
+            passWithoutPanel();
+        }
+        presenceCheck();
+    } while (dispatchCounted() && !workersStopping());
+}
+
+} // namespace
+
 void OnDoWork() {
     MSFStrend_on = 1;
-    // The session, the profiles and the display engine join this loop as they are built;
-    // until then a pass only waits its millisecond.
-    while (!workersStopping()) workerSleep(1);
+    while (!workersStopping()) {
+        if (!openSession()) {
+            simulatorAbsent();
+            continue;
+        }
+        sessionOpened();
+        runPasses();
+    }
+    if (hSimconnect != nullptr) {
+        SimConnect_Close(hSimconnect);
+        hSimconnect = nullptr;
+    }
 }

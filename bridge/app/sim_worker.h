@@ -25,5 +25,20 @@ extern std::atomic<std::int32_t> WASM_ignore;
 extern std::atomic<std::int32_t> resetDISPLAY_requested;
 extern std::atomic<std::int32_t> EFIS_both_requested;
 
+// Worker-only state: the simulator state last written to the log (1 on, 0 off, 9 nothing
+// yet), the failed dispatch calls in a row, and the panel state the previous pass saw.
+extern int old_MSFSON;
+extern int failcount;
+extern int hardwareconnected_old;
+
+// The session's client name, and the failed dispatch calls in a row that end a session.
+inline constexpr const char* kClientName = "Velmora";
+inline constexpr int kSessionEndFailures = 201;
+
+// Counts the result of the pass's dispatch (hresult): a success clears the count and marks
+// the session running; the 201st failure in a row ends the session (and, with auto start,
+// sends the window to the tray).  False once the session has ended.  Worker only.
+bool dispatchCounted();
+
 // The worker body: runs until the program ends.
 void OnDoWork();

@@ -28,6 +28,13 @@ extern std::atomic<std::int32_t> SERIALtrend_on;
 // Pause flag of this worker: 1 lets it do its work.
 extern std::atomic<std::int32_t> SERIALstartloop;
 
+// The firmware build date this bridge serves, and the first date no longer handled.
+inline constexpr std::int32_t kSupportedBuildDate = 20241117;
+inline constexpr std::int32_t kLargestBuildDate = 21000000;
+// Discovery results other than a port: newer panel firmware, other (SPAD.neXt) firmware.
+inline constexpr int kNewerFirmware = 600;
+inline constexpr int kOtherFirmware = 700;
+
 // The worker body.  It returns only to end the bridge (hand-over to the firmware uploader
 // or the firmware page); its completion then closes the window.
 void OnDoWork1();

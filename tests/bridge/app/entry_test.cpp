@@ -20,6 +20,8 @@ using apptest::writeFile;
 namespace {
 
 constexpr const char* kBanner = "------Velmora MSFS RWK version 2.3.9 loaded------\n";
+// The banner and the simulator worker's first state line (no simulator runs in these tests).
+const std::string kStartedLog = std::string(kBanner) + "\nMSFS OFF.";
 
 // skybridge started in the environment's start directory with its own session.
 std::unique_ptr<QProcess> startBridge(const BridgeEnv& env, const QStringList& args = {}) {
@@ -40,8 +42,11 @@ std::unique_ptr<QProcess> startBridge(const BridgeEnv& env, const QStringList& a
 // The bridge has built its window (the banner is the constructor's first output).
 bool started(const BridgeEnv& env, QProcess& p) {
     const auto log = env.settings() / "Velmora_log.txt";
-    return waitUntil([&] { return readFile(log) == kBanner || p.state() == QProcess::NotRunning; },
-                     std::chrono::seconds(20)) &&
+    return waitUntil(
+               [&] {
+                   return readFile(log).starts_with(kBanner) || p.state() == QProcess::NotRunning;
+               },
+               std::chrono::seconds(20)) &&
            p.state() == QProcess::Running;
 }
 
@@ -78,6 +83,8 @@ TEST(Entry, SecondStartRaisesTheFirstOutOfTheTrayAndExitsMinusOne) {
     form.show();
     form.hideToTray();
     ASSERT_FALSE(form.isVisible());
+    const auto log = env.settings() / "Velmora_log.txt";
+    ASSERT_TRUE(waitUntil([&] { return readFile(log) == kStartedLog; }));
 
     auto second = startBridge(env);
     ASSERT_TRUE(finished(*second));
@@ -86,7 +93,7 @@ TEST(Entry, SecondStartRaisesTheFirstOutOfTheTrayAndExitsMinusOne) {
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(minimized, 0);
     // The second start never touched the first one's log.
-    EXPECT_EQ(readFile(env.settings() / "Velmora_log.txt"), kBanner);
+    EXPECT_EQ(readFile(log), kStartedLog);
 }
 
 TEST(Entry, NamedMutexIsFreeAgainWhenItsOwnerEnds) {
@@ -108,7 +115,8 @@ TEST(Entry, AutomaticStartWithAutoStartOffEndsTheProgram) {
     auto bridge = startBridge(env, {"startup"});
     ASSERT_TRUE(finished(*bridge));
     EXPECT_EQ(bridge->exitCode(), 0);
-    EXPECT_EQ(readFile(env.settings() / "Velmora_log.txt"), kBanner);
+    const std::string log = readFile(env.settings() / "Velmora_log.txt");
+    EXPECT_TRUE(log == kBanner || log == kStartedLog) << log;
 }
 
 TEST(Entry, SigtermEndsTheBridgeCleanlyFromTheTray) {

@@ -21,9 +21,12 @@ namespace {
 
 const std::vector<std::string> kPanelOff = {"g,", "p,", "u,", "l,", "r,", "e,", "t,", "c,", "<,"};
 
+// What the panel received apart from the supervision worker's requests ("C," and "9,"),
+// which run on their own period beside everything else.
 std::vector<std::string> texts(const PanelEmulator& panel) {
     std::vector<std::string> out;
-    for (const auto& c : panel.commands()) out.push_back(c.text());
+    for (const auto& c : panel.commands())
+        if (c.text() != "C," && c.text() != "9,") out.push_back(c.text());
     return out;
 }
 

@@ -1,0 +1,129 @@
+// The simulator worker against the panel emulator and the simulator stand-in: start without
+// the simulator, the session coming and going, the panel vanishing and coming back, and the
+// companion add-on's presence check.
+#include "bridge/app/settings.h"
+#include "bridge/app/sim_worker.h"
+#include "bridge/app/supervision.h"
+#include "bridge/app/window.h"
+#include "bridge/sim/dispatch_core.h"
+#include "tests/bridge/app/worker_fixture.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+
+using apptest::waitUntil;
+using apptest::WorkerTest;
+
+namespace {
+
+constexpr auto kLong = std::chrono::seconds(20);
+
+const std::vector<std::string> kUnsupportedSetup = {"7,", "%0,", "o,", "i,", "y,", "w,", "N,"};
+
+// Whether `texts` holds `sequence` as consecutive commands.
+bool holdsRun(const std::vector<std::string>& texts, const std::vector<std::string>& sequence) {
+    return std::search(texts.begin(), texts.end(), sequence.begin(), sequence.end()) != texts.end();
+}
+
+bool isSetupCommand(const std::string& t) {
+    return t == "7," || t == "8," || t.starts_with("%") || t.starts_with("Q");
+}
+
+class SimWorker : public WorkerTest {};
+
+TEST_F(SimWorker, WithoutTheSimulatorOneOffLineAndThePanelsAnswersAreHandled) {
+    MyForm& form = start();
+    // The supervision worker's "9," is answered; the simulator worker stores the date and the
+    // supervision worker handles it.
+    ASSERT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 1; }, kLong));
+    // A few more supervision passes: the check answers keep the panel counted as present.
+    waitUntil([] { return false; }, std::chrono::milliseconds(800));
+    EXPECT_LT(hardwarecheckfail, 2);
+    EXPECT_TRUE(form.lampGreen(Lamp::HardwareLED));
+    EXPECT_EQ(logCount("\nMSFS OFF."), 1);
+    EXPECT_EQ(logCount("connected Port"), 0);
+    EXPECT_EQ(MSFSON, 0);
+    const auto texts = panelTexts();
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), isSetupCommand));
+}
+
+TEST_F(SimWorker, SimulatorStartsGoesAndComesBack) {
+    start();
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 1; }, kLong));
+    panel->clearReceived();
+    startSimulatorFile("stock-a20n-2024.json");
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 1; }, kLong));
+    // The unsupported set-up first (no aircraft known yet), then the stock aircraft's.
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nSTOCK/LVFR") == 1; }, kLong)) << log();
+    ASSERT_TRUE(waitUntil([&] { return panelGot("8,"); }, kLong));
+    EXPECT_TRUE(holdsRun(panelTexts(), kUnsupportedSetup));
+    EXPECT_EQ(aircraft, 1);
+    EXPECT_EQ(MSFSON, 1);
+
+    stopSimulator(); // the simulator quits
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 2; }, kLong)) << log();
+    EXPECT_EQ(aircraft, 0);
+
+    startSimulatorFile("stock-a20n-2024.json");
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 2; }, kLong)) << log();
+    ASSERT_TRUE(waitUntil([&] { return sim->sessionCount() == 1 && MSFSON == 1; }, kLong));
+}
+
+TEST_F(SimWorker, PanelUnpluggedAndFoundAgainGetsTheFullSetUp) {
+    start();
+    startSimulatorFile("stock-a20n-2024.json");
+    // Settled: the stock profile set up again after the scenario's SimStart.
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nSTOCK/LVFR") == 2; }, kLong)) << log();
+    ASSERT_TRUE(waitUntil([&] { return old_aircraft == 1 && panelGot("H270,"); }, kLong));
+    const int stockLines = logCount("\nSTOCK/LVFR");
+    panel->unplug();
+    ASSERT_TRUE(waitUntil([] { return hardwareconnected == 0; }, kLong));
+    // Passes without the panel: the session goes on.
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(MSFSON, 1);
+    EXPECT_EQ(logCount("\nSTOCK/LVFR"), stockLines); // no change, no line
+    panel->clearReceived();
+    panel->replug();
+    ASSERT_TRUE(waitUntil([&] { return logCount("-Velmora - connected Port: 3 -\n") == 1; }, kLong))
+        << log();
+    // The stock set-up again and the display refreshed from the simulator's values.
+    ASSERT_TRUE(waitUntil([&] { return panelGot("8,") && panelGot("H270,"); }, kLong));
+    EXPECT_TRUE(holdsRun(panelTexts(), {"8,", "Q990,", "K0,"}));
+}
+
+TEST_F(SimWorker, AddonMissingAnsweredNoIsLoggedOnceAndTheLampStaysDark) {
+    MyForm& form = start();
+    startSimulatorFile("stock-a20n-2024.json", false);
+    ASSERT_TRUE(waitUntil([] { return MSFSON == 1; }, kLong));
+    sim->simStart(); // a second SimStart arms the presence check
+    ASSERT_TRUE(waitUntil([&] { return WASM_ignore == 1; }, kLong)) << log();
+    EXPECT_EQ(boxes.count("Velmora WASM plugin not detected"), 1);
+    EXPECT_EQ(boxes.shown().front().text,
+              "Velmora WASM module is not detected.\n\nPlease restart MSFS after installing the "
+              "WASM module.\n\nDo you want to select the community directory again?.");
+    EXPECT_EQ(logCount("\nWASM NOTFOUND\nIGNORED WASM WARNING"), 1);
+    EXPECT_EQ(SERIALstartloop, 1);
+
+    sim->simStart(); // armed again: no second prompt in this run
+    old_aircraft = 999;
+    waitUntil([] { return old_aircraft != 999; }, kLong);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(boxes.count("Velmora WASM plugin not detected"), 1);
+    EXPECT_FALSE(form.lampGreen(Lamp::AddonLED));
+}
+
+TEST_F(SimWorker, AddonMissingAnsweredYesGoesBackToTheInstallPagePaused) {
+    MyForm& form = start();
+    boxes.setAnswer([](const QString&) { return QMessageBox::Yes; });
+    startSimulatorFile("stock-a20n-2024.json", false);
+    ASSERT_TRUE(waitUntil([] { return MSFSON == 1; }, kLong));
+    sim->simStart();
+    ASSERT_TRUE(waitUntil([] { return MSFSstartloop == 0; }, kLong)) << log();
+    EXPECT_EQ(logCount("\nRE-INSTALL WASM FOLDER\nMSFS restart is NEEDED."), 1);
+    ASSERT_TRUE(waitUntil([&] { return form.Install->isVisibleTo(&form); }));
+    EXPECT_EQ(SERIALstartloop, 0);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "tests/bridge/app/worker_fixture.h"
+
+#include "bridge/app/build_info.h"
+#include "bridge/app/sim_worker.h"
+#include "bridge/app/start_paths.h"
+#include "bridge/app/supervision.h"
+#include "bridge/app/window.h"
+#include "bridge/sim/dispatch_core.h"
+#include "bridge/sim/identification.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <algorithm>
+#include <thread>
+
+namespace apptest {
+
+namespace {
+
+// Tenfold shorter waits; the worker's 1 ms waits stay 1 ms so that it never spins.
+void shortWait(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms >= 10 ? ms / 10 : ms));
+}
+
+} // namespace
+
+BoxAnswerer::BoxAnswerer(Answer answer) : answer_(std::move(answer)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+    timer_.start(10);
+}
+
+int BoxAnswerer::count(const QString& caption) const {
+    return static_cast<int>(std::count_if(shown_.begin(), shown_.end(),
+                                          [&](const Shown& s) { return s.caption == caption; }));
+}
+
+void BoxAnswerer::look() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) continue;
+        box->setProperty("answered", true);
+        shown_.push_back({box->windowTitle(), box->text()});
+        QAbstractButton* button = box->button(answer_(box->windowTitle()));
+        if (button != nullptr) button->click();
+    }
+}
+
+WorkerTest::WorkerTest() : fast_(shortWait), boxes([](const QString&) { return QMessageBox::No; }) {
+    // The workers' own state, as at program start (the shared flags are reset by env).
+    old_MSFSON = 9;
+    failcount = 0;
+    hardwareconnected_old = 999;
+    FBW_ver_checked = 0;
+    newfirmwareprompt = 0;
+    otherwareprompt = 0;
+    MSFS_started = 2;
+    WASM_detection = 0;
+    WASM_notfound_prompt = 0;
+    Velmora_PING = 0;
+    acf = 0;
+    panel = std::make_unique<sky::emu::PanelEmulator>(env.root() / "ports", 3);
+}
+
+WorkerTest::~WorkerTest() {
+    env.closeWindow();
+    sim.reset();
+}
+
+MyForm& WorkerTest::start() {
+    return env.window();
+}
+
+void WorkerTest::startSimulator(const std::string& scenarioJson, bool addon) {
+    std::string error;
+    auto scenario = standin::parseScenario(scenarioJson, error);
+    ASSERT_TRUE(scenario) << error;
+    sim = std::make_unique<standin::Standin>(*scenario, address);
+    sim->setAddonInstalled(addon);
+    ASSERT_TRUE(sim->listen(error)) << error;
+    sim->start();
+}
+
+void WorkerTest::startSimulatorFile(const std::string& scenarioName, bool addon) {
+    startSimulator(readFile(std::filesystem::path(SKY_SCENARIOS) / scenarioName), addon);
+}
+
+void WorkerTest::stopSimulator() {
+    sim.reset();
+}
+
+std::string WorkerTest::log() const {
+    return readFile(logpath);
+}
+
+int WorkerTest::logCount(const std::string& entry) const {
+    const std::string text = log();
+    int n = 0;
+    for (auto at = text.find(entry); at != std::string::npos; at = text.find(entry, at + 1)) ++n;
+    return n;
+}
+
+std::vector<std::string> WorkerTest::panelTexts() const {
+    std::vector<std::string> out;
+    for (const auto& c : panel->commands()) out.push_back(c.text());
+    return out;
+}
+
+bool WorkerTest::panelGot(const std::string& text) const {
+    const auto texts = panelTexts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+} // namespace apptest
