@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 namespace apptest {
@@ -42,11 +43,19 @@ void BoxAnswerer::look() {
         box->setProperty("answered", true);
         shown_.push_back({box->windowTitle(), box->text()});
         QAbstractButton* button = box->button(answer_(box->windowTitle()));
-        if (button != nullptr) button->click();
+        if (button != nullptr) {
+            button->click();
+        } else {
+            box->done(QMessageBox::NoButton); // never leave a box open: the test would hang
+        }
     }
 }
 
 WorkerTest::WorkerTest() : fast_(shortWait), boxes([](const QString&) { return QMessageBox::No; }) {
+    // Nothing leaves the machine: the firmware switch asks a port where nothing listens and
+    // web pages open with a program that does nothing.
+    setenv("SKYBRIDGE_FIRMWARE_SWITCH_URL", "https://127.0.0.1:1/switch", 1);
+    setenv("SKYBRIDGE_URL_OPENER", "true", 1);
     // The workers' own state, as at program start (the shared flags are reset by env).
     old_MSFSON = 9;
     failcount = 0;

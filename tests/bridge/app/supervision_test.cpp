@@ -1,0 +1,260 @@
+// The panel supervision worker against the panel emulator: the check keeping the panel, the
+// re-scans of a lost panel, newer and other firmware, the build-date prompts with the
+// uploader and the firmware page, and the release of the panel in the tray.
+#include "bridge/app/settings.h"
+#include "bridge/app/sim_worker.h"
+#include "bridge/app/supervision.h"
+#include "bridge/app/widgets.h"
+#include "bridge/app/window.h"
+#include "tests/bridge/app/https_server.h"
+#include "tests/bridge/app/worker_fixture.h"
+
+#include <QLabel>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include <sys/stat.h>
+
+using apptest::readFile;
+using apptest::waitUntil;
+using apptest::WorkerTest;
+using sky::emu::Firmware;
+using sky::emu::PanelEmulator;
+
+namespace {
+
+constexpr auto kLong = std::chrono::seconds(30);
+const QString kFirmwareCaption = "Firmware update required";
+
+void settle(std::chrono::milliseconds ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+// A program that writes where it ran and its arguments into "ran.txt" beside it.
+void writeRecorder(const std::filesystem::path& file) {
+    std::ofstream(file) << "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]' \"$a\"; done; "
+                           "echo; } >> \"$(dirname \"$0\")/ran.txt\"\n";
+    chmod(file.c_str(), 0755);
+}
+
+class Supervision : public WorkerTest {
+  protected:
+    int countOf(const std::string& text) const {
+        const auto texts = panelTexts();
+        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+    }
+};
+
+TEST_F(Supervision, AnsweringPanelStaysGreenWithoutRescan) {
+    panel->setBuildDate("20250101");
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
+    settle(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(form.lampGreen(Lamp::HardwareLED));
+    EXPECT_TRUE(form.lampGreen(Lamp::EFIS_LED));
+    EXPECT_LT(hardwarecheckfail, 2);
+    EXPECT_GE(countOf("C,"), 3);
+    EXPECT_EQ(countOf("N,"), 0);
+    EXPECT_EQ(logCount("connected Port"), 0);
+}
+
+TEST_F(Supervision, UnpluggedPanelIsRescannedAtTwoSixNineTwelveAndFoundWhenPluggedBack) {
+    panel->setBuildDate("20250101");
+    // A port whose device answers nothing: every discovery's probe shows up there.
+    PanelEmulator probe(env.root() / "ports", 7);
+    probe.setFirmware(Firmware::Silent);
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
+    probe.clearReceived();
+    panel->unplug();
+
+    std::vector<int> rescanCounts;
+    std::size_t seen = 0;
+    waitUntil(
+        [&] {
+            const auto now = probe.commands().size();
+            if (now > seen) {
+                seen = now;
+                const int count = hardwarecheckfail;
+                if (rescanCounts.empty() || rescanCounts.back() != count)
+                    rescanCounts.push_back(count);
+            }
+            return rescanCounts.size() >= 4;
+        },
+        std::chrono::seconds(40));
+    EXPECT_EQ(rescanCounts, (std::vector<int>{2, 6, 9, 12}));
+    EXPECT_FALSE(form.lampGreen(Lamp::HardwareLED));
+    EXPECT_FALSE(form.lampGreen(Lamp::EFIS_LED));
+    EXPECT_EQ(hardwareconnected, 0);
+
+    panel->replug();
+    ASSERT_TRUE(waitUntil([&] { return logCount("-Velmora - connected Port: 3 -\n") == 1; }, kLong))
+        << log();
+    EXPECT_TRUE(waitUntil([] { return hardwareconnected == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return form.lampGreen(Lamp::HardwareLED); }));
+    EXPECT_LT(hardwarecheckfail, 2);
+}
+
+struct OddFirmware {
+    const char* name;
+    Firmware firmware;
+    const char* logLine;
+    QString caption;
+    QMessageBox::StandardButton answer;
+};
+
+class OddFirmwareScan : public Supervision, public ::testing::WithParamInterface<OddFirmware> {};
+
+TEST_P(OddFirmwareScan, PromptsOnceAtTheFirstRescanThenNoMoreRescansUntilReset) {
+    const OddFirmware& c = GetParam();
+    panel->setFirmware(c.firmware);
+    boxes.setAnswer([&c](const QString&) { return c.answer; });
+    MyForm& form = start();
+    EXPECT_FALSE(form.lampGreen(Lamp::HardwareLED));
+    ASSERT_TRUE(waitUntil([&] { return boxes.count(c.caption) == 1; }, kLong)) << log();
+    ASSERT_TRUE(waitUntil([] { return hardwarecheckfail >= 9; }, kLong));
+    EXPECT_EQ(boxes.count(c.caption), 1);
+    EXPECT_EQ(logCount(c.logLine), 1);
+    EXPECT_EQ(hardwareconnected, 0);
+    EXPECT_FALSE(form.lampGreen(Lamp::HardwareLED));
+
+    hardwarecheckfail = 2; // RESET asks for a new discovery
+    ASSERT_TRUE(waitUntil([&] { return logCount(c.logLine) == 2; }, kLong));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Firmware, OddFirmwareScan,
+    ::testing::Values(OddFirmware{"Newer", Firmware::Newer,
+                                  "-Velmora - Newer Dorvik firmware detected - Port: 600 -\n",
+                                  "RWK update required", QMessageBox::No},
+                      OddFirmware{"Other", Firmware::Other,
+                                  "-Velmora - SPAD.neXt firmware detected - Port: 700 -\n",
+                                  "SPAD.neXt firmware detected", QMessageBox::Ok}),
+    [](const ::testing::TestParamInfo<OddFirmware>& info) { return std::string(info.param.name); });
+
+TEST_F(Supervision, OldBuildDateAnsweredNoPromptsOnce) {
+    panel->setBuildDate("20240101");
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return builddate == 1; }, kLong));
+    EXPECT_EQ(logCount("\nBuild date: 20240101\n"), 1);
+    EXPECT_TRUE(form.firmwareversion->isVisibleTo(&form));
+    EXPECT_EQ(form.firmwareversion->text(), "FCU firmware build date:20240101");
+    settle(std::chrono::milliseconds(1500));
+    ASSERT_EQ(boxes.count(kFirmwareCaption), 1);
+    EXPECT_EQ(boxes.shown().front().text,
+              "This RWK version requires new firmware.\nRWK will now quit and proceed to the "
+              "firmware installer, please click \u201cYes\u201d to proceed or "
+              "\u201cNo\u201d\u00a0to\u00a0cancel. ");
+    EXPECT_EQ(countOf("9,"), 1);
+}
+
+TEST_F(Supervision, OldBuildDateAnsweredYesStartsTheUploaderAndEndsTheBridge) {
+    const auto workDir = env.root() / "work";
+    std::filesystem::create_directories(workDir);
+    writeRecorder(workDir / "fwloader");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(workDir);
+    panel->setBuildDate("20240101");
+    boxes.setAnswer([](const QString&) { return QMessageBox::Yes; });
+    bool closed = false;
+    MyForm& form = start();
+    QObject::connect(&form, &MyForm::closed, [&] { closed = true; });
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(workDir / "ran.txt"); }, kLong));
+    ASSERT_TRUE(waitUntil([&] { return closed; }, kLong));
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(waitUntil([&] {
+        return readFile(workDir / "ran.txt") == workDir.string() + "\n[ //b]\n";
+    })) << readFile(workDir / "ran.txt");
+    EXPECT_TRUE(waitUntil([&] { return panelGot("g,") && panelGot("<,"); }));
+    EXPECT_EQ(hardwareconnected, 0);
+}
+
+class SupervisionSwitch : public Supervision {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start("trusted"));
+        setenv("SKYBRIDGE_CA_FILE", server.trustedCertificate().c_str(), 1);
+        writeRecorder(env.root() / "opener");
+        setenv("SKYBRIDGE_URL_OPENER", (env.root() / "opener").c_str(), 1);
+        setenv("SKYBRIDGE_FIRMWARE_URL", "https://firmware.example/page?a=1&b=$(x)", 1);
+        panel->setBuildDate("20241117");
+    }
+    void TearDown() override {
+        unsetenv("SKYBRIDGE_CA_FILE");
+        unsetenv("SKYBRIDGE_FIRMWARE_URL");
+    }
+    apptest::HttpsServer server;
+};
+
+TEST_F(SupervisionSwitch, YOpensTheFirmwarePageAndEndsTheBridge) {
+    setenv("SKYBRIDGE_FIRMWARE_SWITCH_URL", server.url("/Y").c_str(), 1);
+    boxes.setAnswer([](const QString&) { return QMessageBox::Yes; });
+    bool closed = false;
+    MyForm& form = start();
+    QObject::connect(&form, &MyForm::closed, [&] { closed = true; });
+    ASSERT_TRUE(waitUntil([&] { return closed; }, kLong)) << log();
+    ASSERT_EQ(boxes.count(kFirmwareCaption), 1);
+    EXPECT_EQ(boxes.shown().front().text,
+              "This RWK version requires new firmware.\nRWK will now quit to download the "
+              "installer, please click \u201cYes\u201d to proceed or "
+              "\u201cNo\u201d\u00a0to\u00a0cancel. ");
+    const auto ran = env.root() / "ran.txt";
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(ran); }, kLong));
+    // The address reaches the opener as one argument, untouched by any shell.
+    EXPECT_TRUE(waitUntil([&] {
+        return readFile(ran).ends_with("[https://firmware.example/page?a=1&b=$(x)]\n");
+    })) << readFile(ran);
+}
+
+TEST_F(SupervisionSwitch, YWithALineEndIsNoNewerFirmware) {
+    setenv("SKYBRIDGE_FIRMWARE_SWITCH_URL", server.url("/Yn").c_str(), 1);
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return builddate == 1; }, kLong));
+    EXPECT_EQ(boxes.count(kFirmwareCaption), 0);
+    EXPECT_EQ(form.firmwareversion->text(), "FCU firmware build date:20241117");
+}
+
+TEST_F(Supervision, NewerBuildDateShowsOnlyTheLabel) {
+    panel->setBuildDate("20250301");
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return builddate == 1; }, kLong));
+    EXPECT_EQ(form.firmwareversion->text(), "FCU firmware build date:20250301");
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Supervision, DateFromTheFarFutureIsLeftAloneAndNotAskedAgain) {
+    panel->setBuildDate("21000000");
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return builddate == 21000000; }, kLong));
+    settle(std::chrono::milliseconds(2000));
+    EXPECT_EQ(builddate, 21000000);
+    EXPECT_EQ(buildateupdated, 0);
+    EXPECT_FALSE(form.firmwareversion->isVisibleTo(&form));
+    EXPECT_EQ(countOf("9,"), 1);
+    EXPECT_GE(countOf("C,"), 3);
+    EXPECT_EQ(logCount("Build date"), 0);
+}
+
+TEST_F(Supervision, TrayWithAutoStartReleasesThePanelUntilTheSimulatorRuns) {
+    panel->setBuildDate("20250101");
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
+    autostart = 1;
+    form.hideToTray();
+    ASSERT_TRUE(waitUntil([&] { return panelGot("<,"); }, kLong));
+    const auto texts = panelTexts();
+    const auto close = std::find(texts.begin(), texts.end(), "<,");
+    ASSERT_NE(close, texts.begin());
+    EXPECT_EQ(*(close - 1), "N,");
+    EXPECT_EQ(hardwareconnected, 0);
+
+    startSimulatorFile("stock-a20n-2024.json");
+    ASSERT_TRUE(waitUntil([&] { return logCount("-Velmora - connected Port: 3 -\n") == 1; }, kLong))
+        << log();
+    EXPECT_TRUE(waitUntil([] { return hardwareconnected == 1; }));
+    EXPECT_EQ(MSFSON, 1);
+}
+
+} // namespace
