@@ -1,10 +1,54 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the main job on its built-in defaults.
+# Sets everything up, builds, and runs the main job: the simulator stand-in flying a stock
+# aircraft, the panel emulator on a pseudo-terminal linked as COM3, and skybridge between
+# them (on the display when there is one, else offscreen), each in a temporary folder of
+# this run.  Shows the panel's display lines as the bridge drives them.  Ctrl-C stops it all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 scripts/setup.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_TESTS=OFF
-# Without a display the window runs offscreen; SIGINT (Ctrl-C) closes it cleanly.
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    export QT_QPA_PLATFORM=offscreen
-fi
-exec build/bridge/skybridge "$@"
+
+build=$root/build
+scenario=${SKY_SCENARIO:-$root/tools/simulator/scenarios/stock-a20n-2024.json}
+run=$(mktemp -d "${TMPDIR:-/tmp}/skybridge-run.XXXXXX")
+pids=()
+
+stop() {
+    trap - INT TERM EXIT
+    # skybridge first, so that it darkens the panel while the emulator still listens.
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$run"
+    echo "run.sh: stopped"
+}
+trap stop INT TERM EXIT
+
+# Everything of this run stays in its folder: ports, simulator socket, settings, log.
+export SKYBRIDGE_PORTS=$run/ports
+export SKYBRIDGE_SIMCONNECT=$run/simconnect.sock
+export APPDATA=$run/appdata
+start=$run/start
+mkdir -p "$SKYBRIDGE_PORTS" "$APPDATA" "$start/Velmora"
+# The saved Community folders already hold the companion add-on, so the bridge opens on its
+# main page; the add-on folder comes from beside the built program.
+addon=$(ls -d "$build/bridge/Velmora/"*/ | head -n 1)
+for edition in 2020 2024; do
+    mkdir -p "$run/community$edition"
+    cp -r "$addon" "$run/community$edition/"
+done
+printf '%s' "$run/community2020" >"$start/Velmora/path.txt"
+printf '%s' "$run/community2024" >"$start/Velmora/path2024.txt"
+printf '0' >"$start/Velmora/expedstatus.txt"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=offscreen; fi
+
+"$build/tools/simulator/sim-standin" "$scenario" </dev/null >/dev/null &
+pids=($! "${pids[@]}")
+"$build/tools/panel_emulator/panel-emulator" --com 3 </dev/null > >(sed -u 's/^/panel: /') &
+pids=($! "${pids[@]}")
+# The pseudo-terminal is linked once the emulator runs.
+for _ in $(seq 100); do [ -e "$SKYBRIDGE_PORTS/COM3" ] && break; sleep 0.05; done
+(cd "$start" && exec "$build/bridge/skybridge") &
+pids=($! "${pids[@]}")
+
+echo "run.sh: skybridge runs in $start (log: $start/Velmora/Velmora_log.txt); Ctrl-C stops"
+wait "${pids[0]}" || true

@@ -11,6 +11,14 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <csignal>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using apptest::waitUntil;
 using apptest::WorkerTest;
@@ -30,7 +38,31 @@ bool isSetupCommand(const std::string& t) {
     return t == "7," || t == "8," || t.starts_with("%") || t.starts_with("Q");
 }
 
-class SimWorker : public WorkerTest {};
+class SimWorker : public WorkerTest {
+  protected:
+    ~SimWorker() override { killProgram(); }
+    // The stand-in as its own program, so that it can die without a word.
+    void startProgram() {
+        std::vector<std::string> args = {SIM_STANDIN_PATH, "--socket", address,
+                                         std::string(SKY_SCENARIOS) + "/stock-a20n-2024.json"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    void killProgram() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    pid_t pid = -1;
+};
 
 TEST_F(SimWorker, WithoutTheSimulatorOneOffLineAndThePanelsAnswersAreHandled) {
     MyForm& form = start();
@@ -69,6 +101,20 @@ TEST_F(SimWorker, SimulatorStartsGoesAndComesBack) {
     startSimulatorFile("stock-a20n-2024.json");
     ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 2; }, kLong)) << log();
     ASSERT_TRUE(waitUntil([&] { return sim->sessionCount() == 1 && MSFSON == 1; }, kLong));
+}
+
+TEST_F(SimWorker, KilledSimulatorEndsTheSessionByItsFailedDispatchesThenANewOneIsTaken) {
+    start();
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nSTOCK/LVFR") >= 1 && MSFSON == 1; }, kLong))
+        << log();
+    killProgram(); // no quit message: only the failed dispatch calls tell
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 2; }, kLong)) << log();
+    EXPECT_EQ(MSFSON, 0);
+    EXPECT_EQ(aircraft, 0);
+    startProgram();
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 2 && MSFSON == 1; }, kLong))
+        << log();
 }
 
 TEST_F(SimWorker, PanelUnpluggedAndFoundAgainGetsTheFullSetUp) {
