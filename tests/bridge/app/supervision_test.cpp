@@ -12,8 +12,10 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -70,10 +72,14 @@ TEST_F(Supervision, UnpluggedPanelIsRescannedAtTwoSixNineTwelveAndFoundWhenPlugg
     probe.clearReceived();
     panel->unplug();
 
+    // Sampled on a thread of its own, so that a busy window thread cannot make it late: the
+    // count stands still while a discovery runs.
     std::vector<int> rescanCounts;
-    std::size_t seen = 0;
-    waitUntil(
-        [&] {
+    std::atomic<bool> sampled{false};
+    std::thread sampler([&] {
+        std::size_t seen = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (rescanCounts.size() < 4 && std::chrono::steady_clock::now() < deadline) {
             const auto now = probe.commands().size();
             if (now > seen) {
                 seen = now;
@@ -81,9 +87,12 @@ TEST_F(Supervision, UnpluggedPanelIsRescannedAtTwoSixNineTwelveAndFoundWhenPlugg
                 if (rescanCounts.empty() || rescanCounts.back() != count)
                     rescanCounts.push_back(count);
             }
-            return rescanCounts.size() >= 4;
-        },
-        std::chrono::seconds(40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sampled = true;
+    });
+    waitUntil([&] { return sampled.load(); }, std::chrono::seconds(45));
+    sampler.join();
     EXPECT_EQ(rescanCounts, (std::vector<int>{2, 6, 9, 12}));
     EXPECT_FALSE(form.lampGreen(Lamp::HardwareLED));
     EXPECT_FALSE(form.lampGreen(Lamp::EFIS_LED));
