@@ -12,17 +12,6 @@ void resetStock() {
     LVFR_ZOOM = 0;
 }
 
-void mapStock() {
-    process_stock_EFIS(STOCK_EFIS_BARO_HG, STOCK_EFIS_BARO_HPA,
-                       static_cast<int>(STOCK_EFIS_BARO_STD),
-                       static_cast<int>(STOCK_EFIS_BARO_HGHPA), STOCK_EFIS_CSTR, STOCK_EFIS_WPT,
-                       STOCK_EFIS_ARPT, STOCK_EFIS_VORD, STOCK_EFIS_NDB, FD_STOCK, LS_STOCK);
-    process_stock(SPD_STOCK, MACH_STOCK, ALT_STOCK, HDG_STOCK, VS_STOCK, ATHR_STOCK, GLI_STOCK,
-                  APPR_STOCK, ISINMACH_STOCK, ALTDOT_STOCK, SPDDOT_STOCK, HDGDOT_STOCK, FD_STOCK,
-                  AP1_STOCK, AP2_STOCK, TRK_STOCK, ALTINC_STOCK, SPDDASH_STOCK, HDGDASH_STOCK,
-                  VSDASH_STOCK, LS_STOCK);
-}
-
 // The unsupported profile's steps, for its own code and for the codes not built yet.
 constexpr ProfileWork unsupportedAs(std::string_view logLine, bool addonLamp) {
     return {logLine, addonLamp, nullptr, unsupport_init, loop_unsupport, nullptr, nullptr};
@@ -30,7 +19,7 @@ constexpr ProfileWork unsupportedAs(std::string_view logLine, bool addonLamp) {
 
 constexpr std::array<ProfileWork, kProfileCount> kProfiles{{
     unsupportedAs("\nUNSUPPORTED", false),
-    {"\nSTOCK/LVFR", true, resetStock, stock_init, loop_stock, mapStock, sendvalue},
+    {"\nSTOCK/LVFR", true, resetStock, stock_init, loop_stock, map_stock, sendvalue},
     unsupportedAs("\nFBW/HEADWIND/Horizon SIM", true),
     unsupportedAs("\nFENIX", true),
     unsupportedAs("\nINIBUILDS", true),
