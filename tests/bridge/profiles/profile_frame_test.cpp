@@ -20,7 +20,7 @@
 #include "bridge/panel/serial_port.h"
 #include "bridge/sim/catalogues.h"
 #include "platform/clock.h"
-#include "tests/support/temp_ports.h"
+#include "tests/support/profile_session.h"
 #include "tools/panel_emulator/panel_emulator.h"
 #include "tools/simulator/standin.h"
 #include "tools/simulator/test_support.h"
@@ -46,49 +46,26 @@ constexpr CodeRange testCodes[] = {
 constexpr ProfileLoop testLoop{fullFrame, testCodes, countDispatch};
 constexpr ProfileLoop reducedTestLoop{reducedFrame, testCodes, countDispatch};
 
-class Frame : public ::testing::Test {
+class Frame : public sky::test::ProfileSession {
   protected:
-    void SetUp() override {
-        p1 = OpenPort(5);
-        ASSERT_NE(p1, nullptr);
-        std::string error;
-        auto scenario = standin::parseScenario("{}", error);
-        ASSERT_TRUE(scenario) << error;
-        sim = std::make_unique<standin::Standin>(*scenario, address);
-        ASSERT_TRUE(sim->listen(error)) << error;
-        sim->start();
-        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0), 0);
+    Frame() : ProfileSession(5, "{}", false) {}
 
-        inDataBuffer[0] = '\0';
-        split = nullptr;
+    void SetUp() override {
+        ProfileSession::SetUp();
+        if (HasFatalFailure()) return;
         handled.clear();
         dispatched = 0;
-        hardwareconnected.store(1);
         EFIS_connected.store(1);
-        MSFSON.store(1);
         hardwarecheckfail.store(0);
         builddate.store(0);
         hresult = -1;
-    }
-    void TearDown() override {
-        if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
-        hSimconnect = nullptr;
-        sim.reset();
-        if (p1 != nullptr) ClosePort(p1);
-        p1 = nullptr;
-        hardwareconnected.store(0);
     }
 
     // The panel sends `text`; returns once all of it is in the input buffer.
     void feed(const std::string& text) {
         const std::size_t before = std::strlen(inDataBuffer);
-        ASSERT_TRUE(panel.send(text));
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        while (std::strlen(inDataBuffer) < before + text.size() &&
-               std::chrono::steady_clock::now() < end) {
-            Indata();
-            std::this_thread::sleep_for(1ms);
-        }
+        ProfileSession::feed(text);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(std::string(inDataBuffer).substr(before), text);
     }
 
@@ -101,20 +78,13 @@ class Frame : public ::testing::Test {
 
     std::vector<std::string> simulatorCommands() const {
         std::vector<std::string> got;
-        for (const std::string& r : sim->records())
-            if (r.find("\tevent\t") != std::string::npos ||
-                r.find("\twrite\t") != std::string::npos)
-                got.push_back(r);
+        for (const Record& r : recorded())
+            if (r.kind == "event" || r.kind == "write") got.push_back(r.line);
         return got;
     }
 
     std::vector<int> sleeps;
     sky::ScopedSleep fastSleep{[this](int ms) { sleeps.push_back(ms); }};
-    sky::test::TempPorts ports;
-    sky::emu::PanelEmulator panel{ports.dir(), 5};
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
-    std::unique_ptr<standin::Standin> sim;
 };
 
 TEST(EfisCodes, AreTheModulesControlsAndReportsOnly) {

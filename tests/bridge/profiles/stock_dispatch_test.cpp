@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -21,37 +22,24 @@
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/sim_commands.h"
 #include "platform/clock.h"
-#include "tools/simulator/standin.h"
-#include "tools/simulator/test_support.h"
+#include "tests/support/profile_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path stockScenario =
-    std::filesystem::path(SKY_SOURCE_DIR) / "tools/simulator/scenarios/stock-a20n-2024.json";
+// The stock aircraft scenario's text.
+std::string stockScenario() {
+    std::ifstream in(std::filesystem::path(SKY_SOURCE_DIR) /
+                     "tools/simulator/scenarios/stock-a20n-2024.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
-class StockDispatch : public ::testing::Test {
+class StockDispatch : public sky::test::ProfileSession {
   protected:
-    void SetUp() override {
-        std::string error;
-        auto scenario = standin::loadScenario(stockScenario, error);
-        ASSERT_TRUE(scenario) << error;
-        sim = std::make_unique<standin::Standin>(*scenario, address);
-        ASSERT_TRUE(sim->listen(error)) << error;
-        sim->start();
-        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0), 0);
-        initsimvar();
-        initlvar();
-        initcommands();
-        hardwareconnected.store(0); // no panel: the loop step only pumps
-        MSFSON.store(1);
-    }
-    void TearDown() override {
-        if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
-        hSimconnect = nullptr;
-        sim.reset();
-    }
+    StockDispatch() : ProfileSession(0, stockScenario()) {}
 
     // Runs stock loop steps until `done` holds (at most 5 s).
     bool runUntil(const std::function<bool()>& done) {
@@ -67,24 +55,12 @@ class StockDispatch : public ::testing::Test {
     // Event records ("NAME data") from record `from` on.
     std::vector<std::string> events(std::size_t from = 0) const {
         std::vector<std::string> got;
-        const auto records = sim->records();
-        for (std::size_t i = from; i < records.size(); ++i) {
-            std::istringstream line(records[i]);
-            std::string ms, kind, name, word, value;
-            std::getline(line, ms, '\t');
-            std::getline(line, kind, '\t');
-            std::getline(line, name, '\t');
-            std::getline(line, word, '\t');
-            std::getline(line, value, '\t');
-            if (kind == "event") got.push_back(name + " " + value);
-        }
+        for (const Record& r : recorded(from))
+            if (r.kind == "event") got.push_back(r.name + " " + r.field(1));
         return got;
     }
 
     sky::ScopedSleep fastSleep{[](int) { std::this_thread::sleep_for(1ms); }};
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
-    std::unique_ptr<standin::Standin> sim;
 };
 
 TEST_F(StockDispatch, StoresTheAutopilotValuesAndTheAddonAnswers) {

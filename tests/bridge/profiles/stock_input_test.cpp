@@ -27,10 +27,7 @@
 #include "bridge/sim/identification.h"
 #include "bridge/sim/sim_commands.h"
 #include "platform/clock.h"
-#include "tests/support/temp_ports.h"
-#include "tools/panel_emulator/panel_emulator.h"
-#include "tools/simulator/standin.h"
-#include "tools/simulator/test_support.h"
+#include "tests/support/profile_session.h"
 
 namespace {
 
@@ -43,36 +40,18 @@ enum class Aircraft { Stock, LvfrA330, LvfrA340 };
 // Ends each case's commands: an event the stock table never sends, with a word of its own.
 constexpr int markerEvent = 872;
 
-class StockInput : public ::testing::Test {
+class StockInput : public sky::test::ProfileSession {
   protected:
+    StockInput() : ProfileSession(6, R"({"addon": {"installed": false}})") {}
+
     void SetUp() override {
-        p1 = OpenPort(6);
-        ASSERT_NE(p1, nullptr);
-        std::string error;
-        auto scenario = standin::parseScenario(R"({"addon": {"installed": false}})", error);
-        ASSERT_TRUE(scenario) << error;
-        sim = std::make_unique<standin::Standin>(*scenario, address);
-        ASSERT_TRUE(sim->listen(error)) << error;
-        sim->start();
-        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0), 0);
-        initsimvar();
-        initlvar();
-        initcommands();
-        hardwareconnected.store(1);
+        ProfileSession::SetUp();
+        if (HasFatalFailure()) return;
         EFIS_connected.store(1);
-        MSFSON.store(1);
         for (int area : {19, 46, 47, 18, 20, 21, 22, 23, 24, 25, 37,  48,  51,  57, 83,
                          84, 90, 91, 92, 93, 94, 95, 96, 97, 98, 118, 122, 123, 277})
             readRequests.insert(
                 std::string(sky::catalogue::eventName(sky::catalogue::readRequestEvent(area))));
-    }
-    void TearDown() override {
-        if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
-        hSimconnect = nullptr;
-        sim.reset();
-        if (p1 != nullptr) ClosePort(p1);
-        p1 = nullptr;
-        hardwareconnected.store(0);
     }
 
     // The profile state each case starts from: a panel without knob values, a plain stock
@@ -120,7 +99,7 @@ class StockInput : public ::testing::Test {
     // the dispatch routine's answers to the bridge's own requests included.
     Commands handle(const std::string& message) {
         const std::size_t seen = sim->records().size();
-        EXPECT_TRUE(panel.send(message));
+        EXPECT_TRUE(panel->send(message));
         const auto end = std::chrono::steady_clock::now() + 2s;
         while (std::strlen(inDataBuffer) < message.size() &&
                std::chrono::steady_clock::now() < end) {
@@ -156,24 +135,13 @@ class StockInput : public ::testing::Test {
         const auto end = std::chrono::steady_clock::now() + 2s;
         while (std::chrono::steady_clock::now() < end) {
             Commands got;
-            const auto records = sim->records();
-            for (std::size_t i = from; i < records.size(); ++i) {
-                std::istringstream line(records[i]);
-                std::string ms, kind, name, word, value, group, flags;
-                std::getline(line, ms, '\t');
-                std::getline(line, kind, '\t');
-                std::getline(line, name, '\t');
-                if (kind == "write") {
-                    std::getline(line, value, '\t');
-                    got.push_back("write " + name + " " + value);
-                } else if (kind == "event" && !readRequests.count(name)) {
-                    std::getline(line, word, '\t');
-                    std::getline(line, value, '\t');
-                    std::getline(line, group, '\t');
-                    std::getline(line, flags, '\t');
-                    EXPECT_EQ(group + " " + flags, "1 16") << name;
-                    if (name + " " + value == lastMarker) return got;
-                    if (name != markerName) got.push_back(name + " " + value);
+            for (const Record& r : recorded(from)) {
+                if (r.kind == "write") {
+                    got.push_back("write " + r.name + " " + r.field(0));
+                } else if (r.kind == "event" && !readRequests.count(r.name)) {
+                    EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
+                    if (r.name + " " + r.field(1) == lastMarker) return got;
+                    if (r.name != markerName) got.push_back(r.name + " " + r.field(1));
                 }
             }
             std::this_thread::sleep_for(1ms);
@@ -186,11 +154,6 @@ class StockInput : public ::testing::Test {
     int marker = 0;
     std::set<std::string> readRequests;
     sky::ScopedSleep fastSleep{[](int) {}};
-    sky::test::TempPorts ports;
-    sky::emu::PanelEmulator panel{ports.dir(), 6};
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
-    std::unique_ptr<standin::Standin> sim;
 };
 
 struct Case {

@@ -26,7 +26,7 @@
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/identification.h"
 #include "platform/clock.h"
-#include "tests/support/temp_ports.h"
+#include "tests/support/profile_session.h"
 #include "tools/panel_emulator/panel_emulator.h"
 #include "tools/simulator/standin.h"
 #include "tools/simulator/test_support.h"
@@ -43,47 +43,16 @@ constexpr const char* unknownAircraft = R"({
     "addon": {"installed": true, "areas": {"Korventhal-fbw": 0, "Velmora_FSL_STATE": 0}}
 })";
 
-class Unsupported : public ::testing::Test {
+class Unsupported : public sky::test::ProfileSession {
   protected:
+    Unsupported() : ProfileSession(7, unknownAircraft) {}
+
     void SetUp() override {
-        p1 = OpenPort(7);
-        ASSERT_NE(p1, nullptr);
-        std::string error;
-        auto scenario = standin::parseScenario(unknownAircraft, error);
-        ASSERT_TRUE(scenario) << error;
-        sim = std::make_unique<standin::Standin>(*scenario, address);
-        ASSERT_TRUE(sim->listen(error)) << error;
-        sim->start();
-        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0), 0);
-        initsimvar();
-        initlvar();
-        initcommands();
-        inDataBuffer[0] = '\0';
-        split = nullptr;
-        hardwareconnected.store(1);
+        ProfileSession::SetUp();
+        if (HasFatalFailure()) return;
         EFIS_connected.store(0);
-        MSFSON.store(1);
         builddate.store(0);
         Velmora_PING = 0;
-    }
-    void TearDown() override {
-        if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
-        hSimconnect = nullptr;
-        sim.reset();
-        if (p1 != nullptr) ClosePort(p1);
-        p1 = nullptr;
-        hardwareconnected.store(0);
-    }
-
-    void feed(const std::string& text) {
-        const std::size_t before = std::strlen(inDataBuffer);
-        ASSERT_TRUE(panel.send(text));
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        while (std::strlen(inDataBuffer) < before + text.size() &&
-               std::chrono::steady_clock::now() < end) {
-            Indata();
-            std::this_thread::sleep_for(1ms);
-        }
     }
 
     void pass() {
@@ -95,30 +64,17 @@ class Unsupported : public ::testing::Test {
     // The events ("NAME data") and variable writes the stand-in has received.
     std::vector<std::string> simulatorCommands() const {
         std::vector<std::string> got;
-        for (const std::string& r : sim->records()) {
-            std::istringstream line(r);
-            std::string ms, kind, name, word, value;
-            std::getline(line, ms, '\t');
-            std::getline(line, kind, '\t');
-            std::getline(line, name, '\t');
-            if (kind == "event") {
-                std::getline(line, word, '\t');
-                std::getline(line, value, '\t');
-                got.push_back(name + " " + value);
-            } else if (kind == "write") {
-                got.push_back("write " + name);
-            }
+        for (const Record& r : recorded()) {
+            if (r.kind == "event")
+                got.push_back(r.name + " " + r.field(1));
+            else if (r.kind == "write")
+                got.push_back("write " + r.name);
         }
         return got;
     }
 
     std::vector<int> sleeps;
     sky::ScopedSleep fastSleep{[this](int ms) { sleeps.push_back(ms); }};
-    sky::test::TempPorts ports;
-    sky::emu::PanelEmulator panel{ports.dir(), 7};
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
-    std::unique_ptr<standin::Standin> sim;
 };
 
 TEST_F(Unsupported, UnknownAircraftLeavesThePanelBlankButServiced) {
@@ -153,9 +109,9 @@ TEST_F(Unsupported, UnknownAircraftLeavesThePanelBlankButServiced) {
             << "only read requests reach the simulator: " << c;
 
     // The windows off and every light on, and nothing after it: no values, no lamps.
-    ASSERT_TRUE(panel.waitForBytes(15, 2s));
-    EXPECT_EQ(panel.received(), "7,%0,o,i,y,w,N,");
-    const auto shown = panel.display();
+    ASSERT_TRUE(panel->waitForBytes(15, 2s));
+    EXPECT_EQ(panel->received(), "7,%0,o,i,y,w,N,");
+    const auto shown = panel->display();
     EXPECT_EQ(shown.headingEnabled + shown.speedEnabled + shown.altitudeEnabled + shown.vsEnabled,
               0);
     EXPECT_EQ(shown.allOn, 1);

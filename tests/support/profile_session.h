@@ -1,0 +1,122 @@
+// The set-up the profile tests share: the panel on an emulator at its own COM port and a real
+// session with the simulator stand-in flying a scenario, with the shared state a session starts
+// from.  COM 0 leaves the panel out, for tests that only pump the session.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bridge/app/sim_worker.h"
+#include "bridge/app/supervision.h"
+#include "bridge/panel/panel_input.h"
+#include "bridge/panel/panel_link.h"
+#include "bridge/panel/serial_port.h"
+#include "bridge/sim/catalogues.h"
+#include "tests/support/temp_ports.h"
+#include "tools/panel_emulator/panel_emulator.h"
+#include "tools/simulator/standin.h"
+#include "tools/simulator/test_support.h"
+
+namespace sky::test {
+
+class ProfileSession : public ::testing::Test {
+  protected:
+    // `declare` registers the bridge's variables and events with the session, as the worker
+    // does; a test of the frame alone leaves it out so the session only sees what it sends.
+    ProfileSession(int com, std::string scenario, bool declare = true)
+        : com_(com), scenario_(std::move(scenario)), declare_(declare) {
+        if (com_ != 0) panel.emplace(ports.dir(), com_);
+    }
+
+    void SetUp() override {
+        if (com_ != 0) {
+            p1 = OpenPort(com_);
+            ASSERT_NE(p1, nullptr);
+        }
+        std::string error;
+        auto scenario = standin::parseScenario(scenario_, error);
+        ASSERT_TRUE(scenario) << error;
+        sim = std::make_unique<standin::Standin>(*scenario, address);
+        ASSERT_TRUE(sim->listen(error)) << error;
+        sim->start();
+        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0), 0);
+        if (declare_) {
+            initsimvar();
+            initlvar();
+            initcommands();
+        }
+        inDataBuffer[0] = '\0';
+        split = nullptr;
+        hardwareconnected.store(com_ != 0 ? 1 : 0); // without a panel the loop step only pumps
+        MSFSON.store(1);
+    }
+    void TearDown() override {
+        if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
+        hSimconnect = nullptr;
+        sim.reset();
+        if (p1 != nullptr) ClosePort(p1);
+        p1 = nullptr;
+        hardwareconnected.store(0);
+    }
+
+    // The panel sends `text`; returns once all of it is in the input buffer (or after 2 s).
+    void feed(const std::string& text) {
+        using namespace std::chrono_literals;
+        const std::size_t before = std::strlen(inDataBuffer);
+        ASSERT_TRUE(panel->send(text));
+        const auto end = std::chrono::steady_clock::now() + 2s;
+        while (std::strlen(inDataBuffer) < before + text.size() &&
+               std::chrono::steady_clock::now() < end) {
+            Indata();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    // One record of the stand-in's, split at its tabs.  `fields` follow the name: an event's
+    // word, data, group and flags; a write's value.
+    struct Record {
+        std::string line, kind, name;
+        std::vector<std::string> fields;
+        std::string field(std::size_t i) const { return i < fields.size() ? fields[i] : ""; }
+    };
+
+    // What the stand-in recorded, from record `from` on.
+    std::vector<Record> recorded(std::size_t from = 0) const {
+        std::vector<Record> got;
+        const auto records = sim->records();
+        for (std::size_t i = from; i < records.size(); ++i) {
+            Record r{records[i], {}, {}, {}};
+            std::istringstream line(records[i]);
+            std::string ms, field;
+            std::getline(line, ms, '\t');
+            std::getline(line, r.kind, '\t');
+            std::getline(line, r.name, '\t');
+            while (std::getline(line, field, '\t')) r.fields.push_back(field);
+            got.push_back(std::move(r));
+        }
+        return got;
+    }
+
+    TempPorts ports;
+    std::optional<emu::PanelEmulator> panel;
+    std::string address = standin::uniqueSocketAddress();
+    standin::ScopedSimConnectAddress env{address};
+    std::unique_ptr<standin::Standin> sim;
+
+  private:
+    int com_;
+    std::string scenario_;
+    bool declare_;
+};
+
+} // namespace sky::test
