@@ -1,13 +1,12 @@
 // The set-up the profile tests share: the panel on an emulator at its own COM port and a real
 // session with the simulator stand-in flying a scenario, with the shared state a session starts
-// from.  COM 0 leaves the panel out, for tests that only pump the session.
+// from.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,30 +18,23 @@
 #include "bridge/app/sim_worker.h"
 #include "bridge/app/supervision.h"
 #include "bridge/panel/panel_input.h"
-#include "bridge/panel/panel_link.h"
-#include "bridge/panel/serial_port.h"
 #include "bridge/sim/catalogues.h"
-#include "tests/support/temp_ports.h"
-#include "tools/panel_emulator/panel_emulator.h"
+#include "tests/support/panel_port.h"
 #include "tools/simulator/standin.h"
 #include "tools/simulator/test_support.h"
 
 namespace sky::test {
 
-class ProfileSession : public ::testing::Test {
+class ProfileSession : public PanelPort {
   protected:
     // `declare` registers the bridge's variables and events with the session, as the worker
     // does; a test of the frame alone leaves it out so the session only sees what it sends.
     ProfileSession(int com, std::string scenario, bool declare = true)
-        : com_(com), scenario_(std::move(scenario)), declare_(declare) {
-        if (com_ != 0) panel.emplace(ports.dir(), com_);
-    }
+        : PanelPort(com), com_(com), scenario_(std::move(scenario)), declare_(declare) {}
 
     void SetUp() override {
-        if (com_ != 0) {
-            p1 = OpenPort(com_);
-            ASSERT_NE(p1, nullptr);
-        }
+        PanelPort::SetUp();
+        if (HasFatalFailure()) return;
         std::string error;
         auto scenario = standin::parseScenario(scenario_, error);
         ASSERT_TRUE(scenario) << error;
@@ -64,8 +56,7 @@ class ProfileSession : public ::testing::Test {
         if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
         hSimconnect = nullptr;
         sim.reset();
-        if (p1 != nullptr) ClosePort(p1);
-        p1 = nullptr;
+        PanelPort::TearDown();
         hardwareconnected.store(0);
     }
 
@@ -107,8 +98,6 @@ class ProfileSession : public ::testing::Test {
         return got;
     }
 
-    TempPorts ports;
-    std::optional<emu::PanelEmulator> panel;
     std::string address = standin::uniqueSocketAddress();
     standin::ScopedSimConnectAddress env{address};
     std::unique_ptr<standin::Standin> sim;

@@ -9,47 +9,22 @@
 #include <gtest/gtest.h>
 
 #include "bridge/panel/serial_port.h"
-#include "tests/support/temp_ports.h"
-#include "tools/panel_emulator/panel_emulator.h"
+#include "tests/support/panel_port.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class PanelLink : public ::testing::Test {
+class PanelLink : public sky::test::PanelPort {
   protected:
-    void SetUp() override {
-        p1 = OpenPort(2);
-        ASSERT_NE(p1, nullptr);
-    }
-    void TearDown() override {
-        if (p1 != nullptr) ClosePort(p1);
-        p1 = nullptr;
-    }
+    PanelLink() : PanelPort(2) {}
 
-    // What the panel receives from `send`, ended by a marker command so that "nothing"
-    // is seen as surely as any text.  The marker is a text no case sends, so a case's own
-    // last command can never be taken for it.
+    // What the panel receives from `send`.  The marker is a text no case sends, so a case's
+    // own last command can never be taken for it.
     std::string wire(const std::function<void()>& send) {
-        panel.clearReceived();
-        send();
-        sendSpeed(123);
-        const std::string marker = "S123,";
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        std::string got;
-        while (std::chrono::steady_clock::now() < end) {
-            got = panel.received();
-            if (got.size() >= marker.size() &&
-                got.compare(got.size() - marker.size(), marker.size(), marker) == 0)
-                return got.substr(0, got.size() - marker.size());
-            std::this_thread::sleep_for(1ms);
-        }
-        ADD_FAILURE() << "marker never arrived; got \"" << got << "\"";
-        return got;
+        return wireUpTo(
+            send, [] { sendSpeed(123); }, "S123,");
     }
-
-    sky::test::TempPorts ports;
-    sky::emu::PanelEmulator panel{ports.dir(), 2};
 };
 
 struct Case {
@@ -183,14 +158,14 @@ TEST_F(PanelLink, AfterCloseNothingIsWrittenAnywhere) {
 
     EXPECT_EQ(closeSerial(), 0);
     EXPECT_EQ(p1, nullptr);
-    ASSERT_TRUE(panel.waitForBytes(2, 2s));
-    EXPECT_EQ(panel.received(), "<,");
+    ASSERT_TRUE(panel->waitForBytes(2, 2s));
+    EXPECT_EQ(panel->received(), "<,");
 
     sendAP1On();
     sendLocOn();
     EXPECT_EQ(SendData(old, "P,"), -1); // the old handle is dead, not someone else's
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(panel.received(), "<,");
+    EXPECT_EQ(panel->received(), "<,");
     EXPECT_EQ(other.received(), "");
     ClosePort(otherPort);
 }
@@ -199,11 +174,11 @@ TEST_F(PanelLink, SendersWaitForTheLinkLock) {
     std::unique_lock hold(panelLinkLock);
     std::thread sender([] { sendAP1On(); });
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(panel.received(), "");
+    EXPECT_EQ(panel->received(), "");
     hold.unlock();
     sender.join();
-    ASSERT_TRUE(panel.waitForBytes(2, 2s));
-    EXPECT_EQ(panel.received(), "P,");
+    ASSERT_TRUE(panel->waitForBytes(2, 2s));
+    EXPECT_EQ(panel->received(), "P,");
 }
 
 } // namespace

@@ -1,52 +1,23 @@
 // The set-up sequence of every profile column, byte for byte as the panel receives it.
 #include "bridge/profiles/profile_setup.h"
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
-#include "bridge/panel/panel_link.h"
-#include "bridge/panel/serial_port.h"
-#include "tests/support/temp_ports.h"
-#include "tools/panel_emulator/panel_emulator.h"
+#include "tests/support/panel_port.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-class ProfileSetupWire : public ::testing::Test {
+class ProfileSetupWire : public sky::test::PanelPort {
   protected:
-    void SetUp() override {
-        p1 = OpenPort(3);
-        ASSERT_NE(p1, nullptr);
-    }
-    void TearDown() override {
-        if (p1 != nullptr) ClosePort(p1);
-        p1 = nullptr;
-    }
+    ProfileSetupWire() : PanelPort(3) {}
 
     // Everything the panel receives from `send`, up to a marker command sent after it.
     std::string wire(const std::function<void()>& send) {
-        panel.clearReceived();
-        send();
-        sendALTINCDETECT();
-        const std::string marker = "6,";
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        std::string got;
-        while (std::chrono::steady_clock::now() < end) {
-            got = panel.received();
-            if (got.ends_with(marker)) return got.substr(0, got.size() - marker.size());
-            std::this_thread::sleep_for(1ms);
-        }
-        ADD_FAILURE() << "marker never arrived; got \"" << got << "\"";
-        return got;
+        return wireUpTo(send, sendALTINCDETECT, "6,");
     }
-
-    sky::test::TempPorts ports;
-    sky::emu::PanelEmulator panel{ports.dir(), 3};
 };
 
 struct Column {
