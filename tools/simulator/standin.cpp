@@ -254,8 +254,14 @@ void Standin::record(const std::string& line) {
         recordFile_ << full << '\n';
         recordFile_.flush();
     }
+    if (recordListener_) recordListener_(full);
     records_.push_back(std::move(full));
     if (records_.size() > kMaxRecords) records_.pop_front();
+}
+
+void Standin::setRecordListener(std::function<void(const std::string&)> listener) {
+    std::lock_guard lock(mutex_);
+    recordListener_ = std::move(listener);
 }
 
 void Standin::loop(const volatile std::sig_atomic_t* stopFlag) {

@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -108,6 +109,9 @@ class Standin {
     Value variable(const std::string& name) const;
     std::vector<std::string> records() const; // "<ms>\t<kind>\t<fields...>" each
     std::size_t sessionCount() const;         // sessions opened so far
+    // Called with every record line as it is made, on the stand-in's loop thread while the
+    // stand-in is locked: the listener must not call back into it.
+    void setRecordListener(std::function<void(const std::string&)> listener);
     SessionInfo session(std::size_t index) const;
     const std::string& address() const { return address_; }
 
@@ -153,6 +157,7 @@ class Standin {
     bool addonInstalled_ = true;
     double simRate_ = 1.0;
     std::deque<std::string> records_;
+    std::function<void(const std::string&)> recordListener_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point nextTick_;
     std::chrono::steady_clock::time_point lastTick_;

@@ -1,0 +1,82 @@
+// Three parties on real links, for the end-to-end tests and the benchmark: the simulator
+// stand-in in this process on a socket of its own, the panel emulator on a pseudo-terminal
+// in a ports folder of its own, and skybridge as a child process (offscreen) in a temporary
+// folder that holds its start directory, settings, session folder and Community folder.
+// Nothing is shared with another rig, so rigs run in parallel.  Use from one thread.
+#pragma once
+
+#include "tools/panel_emulator/panel_emulator.h"
+#include "tools/simulator/scenario.h"
+#include "tools/simulator/standin.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace sky::rig {
+
+struct Options {
+    std::filesystem::path skybridge; // the program
+    standin::Scenario scenario;
+    int com = 3;
+    int expedStatus = 0; // the EXPED key setting the bridge starts with
+};
+
+class Rig {
+  public:
+    // Makes the folder, the panel emulator and the listening stand-in; the bridge is not
+    // started yet.  Throws std::runtime_error when a part cannot be made.
+    explicit Rig(Options options);
+    // Stops the bridge (SIGTERM, so that it darkens the panel), then the stand-in, and
+    // removes the folder.
+    ~Rig();
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    // Starts skybridge; its standard output and error go to bridgeOutput().
+    void startBridge();
+    // Ends it with SIGTERM (SIGKILL after `grace`); its exit status as waitpid gives it, or
+    // -1 when it was not running.
+    int stopBridge(std::chrono::milliseconds grace = std::chrono::seconds(10));
+    pid_t bridgePid() const { return pid_; }
+    bool bridgeRunning();
+    // Loads the aircraft once the bridge is connected, then waits until it flies it: the
+    // simulation start is sent once the companion add-on has answered the bridge's presence
+    // read (the scenario's own timed starts are left out, since a start that comes before
+    // that answer rightly raises the add-on prompt), then the panel is set up for an aircraft
+    // ("7," or "8,") and no further set-up follows for `quiet`.
+    bool settle(std::chrono::milliseconds timeout,
+                std::chrono::milliseconds quiet = std::chrono::milliseconds(700));
+
+    sky::emu::PanelEmulator& panel() { return *panel_; }
+    standin::Standin& sim() { return *sim_; }
+    const std::filesystem::path& folder() const { return dir_; }
+    std::string bridgeLog() const;    // the settings folder's Velmora_log.txt
+    std::string bridgeOutput() const; // what the program printed
+    // For failure messages: the bridge's log and output, the panel's commands and the
+    // stand-in's record.
+    std::string describe() const;
+    // The panel's commands so far, as texts ("S250,").
+    std::vector<std::string> panelTexts() const;
+
+  private:
+    Options options_;
+    std::filesystem::path dir_;
+    std::string address_;
+    std::unique_ptr<sky::emu::PanelEmulator> panel_;
+    std::unique_ptr<standin::Standin> sim_;
+    pid_t pid_ = -1;
+};
+
+// Polls `done` every millisecond until it holds or `timeout` passes; whether it held.
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+// Reads a whole file ("" when missing).
+std::string readText(const std::filesystem::path& file);
+
+} // namespace sky::rig
