@@ -166,7 +166,7 @@ void panelToSimulator(Bench& b, int samples) {
 // (b) and (d): the speed, heading and altitude changed in turn in the simulator; each change
 // waits for its command on the panel.  Afterwards every value command the panel received is
 // counted against the changes made.
-void simulatorToPanel(Bench& b, int samples, const char* label) {
+void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) {
     struct Slot {
         const char* variable;
         const char* window;
@@ -194,7 +194,10 @@ void simulatorToPanel(Bench& b, int samples, const char* label) {
         if (!shown) fail("simulator to panel");
         latency.push_back(ms(*shown - changed));
         ++changes[k];
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 3000));
+        // Changes apart, at random phases of the stand-in's frame: the command arrives just
+        // after a frame, and a fixed pause would keep every change at one phase.
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            2000 + random() % static_cast<unsigned>(1e6 / frameHz + 3000)));
     }
     std::this_thread::sleep_for(milliseconds(1000)); // anything late or repeated arrives
     print(label, summarise(latency));
@@ -284,13 +287,13 @@ int main(int argc, char** argv) {
         cpuPerMinute(b, settings.cpuSeconds, "connected, idle", false);
         cpuPerMinute(b, settings.cpuSeconds, "connected, heading knob turning", true);
         panelToSimulator(b, settings.samples);
-        simulatorToPanel(b, settings.samples,
+        simulatorToPanel(b, settings.samples, 30,
                          "(b) simulator value changed -> command read (30 Hz frames)");
     }
     {
         Bench b(settings, 1000);
         std::printf("-- the same at 1000 simulation frames per second (frame wait <= 1 ms)\n");
-        simulatorToPanel(b, settings.samples,
+        simulatorToPanel(b, settings.samples, 1000,
                          "(b) simulator value changed -> command read (1000 Hz)");
         cpuPerMinute(b, settings.cpuSeconds, "connected, idle, 1000 Hz frames", false);
     }
