@@ -61,8 +61,9 @@ class Road : public ::testing::Test {
   protected:
     Road() : rig({SKYBRIDGE_EXE, stockScenario()}) {}
 
-    // The bridge started and the stock aircraft flying on the panel: the scenario's SimStart
-    // has been handled, the stock set-up sent and the display filled from the simulator.
+    // The bridge started and the stock aircraft flying on the panel: the aircraft loaded once
+    // the add-on had answered, the stock set-up sent and the display filled from the
+    // simulator.
     void startAndSettle() {
         rig.startBridge();
         ASSERT_TRUE(rig.settle(kLong)) << rig.describe();
