@@ -50,17 +50,19 @@ int connectLocal(const std::string& address) {
         errno = saved;
         return -1;
     }
-    // The socket may sit in a shared folder such as /tmp: talk only to a simulator
-    // run by this user (or the system), never to one another user put there.
     ucred peer{};
     socklen_t len = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 ||
-        (peer.uid != ::getuid() && peer.uid != 0)) {
+        !peerTrusted(peer.uid, ::getuid())) {
         ::close(fd);
         errno = EACCES;
         return -1;
     }
     return fd;
+}
+
+bool peerTrusted(uid_t peer, uid_t self) {
+    return peer == self || peer == 0;
 }
 
 int listenLocal(const std::string& address) {

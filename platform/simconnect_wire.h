@@ -8,6 +8,8 @@
 // for its kind is refused on its own.  Pure data and functions; safe from any thread.
 #pragma once
 
+#include <sys/types.h>
+
 #include "platform/simconnect.h"
 
 #include <cstddef>
@@ -27,6 +29,10 @@ std::string simConnectAddress();
 // A connected local stream socket (close-on-exec), or -1 with errno set.  A peer
 // run by another user (not root) is refused with EACCES.
 int connectLocal(const std::string& address);
+
+// Whether a simulator run by `peer` may be talked to by a client run by `self`: the
+// same user, or the system.  The socket may sit in a shared folder such as /tmp.
+bool peerTrusted(uid_t peer, uid_t self);
 // A listening local stream socket, or -1 with errno set.  A stale socket left at
 // the address by an earlier run is removed first; any other file there is kept
 // and makes the call fail.

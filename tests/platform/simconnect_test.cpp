@@ -283,34 +283,20 @@ TEST_F(SimConnectSession, ClientRefusesMalformedMessagesWithoutCrashing) {
     EXPECT_TRUE(pump.until([&] { return pump.last() != SIMCONNECT_S_OK; }, 2000));
 }
 
-// A simulator socket that another user put in place is not talked to.
-TEST(SimConnectPeer, ASocketOfAnotherUserIsRefused) {
-    if (::getuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
-    const std::string address = standin::uniqueSocketAddress();
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(1);
-        int fd = sky::simwire::listenLocal(address);
-        [[maybe_unused]] auto n = ::write(ready[1], "x", 1);
-        if (fd >= 0) ::pause();
-        _exit(0);
-    }
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    standin::ScopedSimConnectAddress env(address);
-    HANDLE h = reinterpret_cast<HANDLE>(1);
-    EXPECT_NE(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
-    EXPECT_EQ(h, nullptr);
-    EXPECT_EQ(sky::simwire::connectLocal(address), -1);
-    EXPECT_EQ(errno, EACCES);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::unlink(address.c_str());
-    ::close(ready[0]);
-    ::close(ready[1]);
+// A simulator socket that another user put in place is not talked to; our own
+// simulator and one the system runs are.
+TEST(SimConnectPeer, OnlyThisUserOrTheSystemIsTrusted) {
+    struct Case {
+        uid_t peer, self;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {1000, 1000, true},  {0, 1000, true},   {65534, 1000, false},
+        {1000, 1001, false}, {65534, 0, false}, {0, 0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sky::simwire::peerTrusted(c.peer, c.self), c.trusted)
+            << "peer " << c.peer << " self " << c.self;
 }
 
 TEST(FrameDecoder, SplitsAStreamFedInPiecesOfAnySize) {

@@ -504,7 +504,10 @@ TEST(WindowLayout, TextsUseTheStandInFontWhereTheOriginalIsMissing) {
     BridgeEnv env;
     MyForm& form = env.window();
     const QFontInfo info(form.WASM_label1->font());
-    if (QFontDatabase::hasFamily(kWindowFontFamily)) GTEST_SKIP() << "the original font is here";
-    EXPECT_EQ(info.family(), "Liberation Sans");
+    // The original font where it is installed, else the metric-compatible stand-in.
+    const QString expected = QFontDatabase::hasFamily(kWindowFontFamily)
+                                 ? QString(kWindowFontFamily)
+                                 : QStringLiteral("Liberation Sans");
+    EXPECT_EQ(info.family(), expected);
     EXPECT_NEAR(form.WASM_label1->font().pointSizeF(), 10.2, 0.01);
 }
