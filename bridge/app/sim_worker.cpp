@@ -13,6 +13,7 @@
 #include "bridge/display/efis_sync.h"
 #include "bridge/display/send_state.h"
 #include "bridge/installer/addon_install.h"
+#include "bridge/installer/install_page_window.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/profiles/profile_frame.h"
@@ -173,14 +174,6 @@ void profileWorkWithPanel() {
 
 // ---- The companion add-on --------------------------------------------------------------
 
-sky::InstallerSetup installerSetup() {
-    sky::InstallerSetup setup;
-    setup.pathFile = pathpath;
-    setup.path2024File = path2024;
-    setup.log = [](std::string_view line) { logAppend(line); };
-    return setup;
-}
-
 void presenceCheck() {
     if (WASM_detection != 1 || Velmora_PING == kAddonPresenceValue || WASM_ignore != 0 ||
         WASM_notfound_prompt != 0)
@@ -194,7 +187,7 @@ void presenceCheck() {
     if (workersStopping()) return;
     if (answer == QMessageBox::Yes) {
         logAppend("\nRE-INSTALL WASM FOLDER\nMSFS restart is NEEDED.");
-        delete_wrong_WASM(installerSetup());
+        ::delete_wrong_WASM();
         showInstallPageFromWorker();
         MSFSstartloop = 0;
     } else {

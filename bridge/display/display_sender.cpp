@@ -9,6 +9,7 @@
 #include "bridge/profiles/stock_values.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/sim_clock.h"
+#include "bridge/sim/sim_commands.h"
 
 #include <array>
 #include <atomic>
@@ -36,14 +37,6 @@ constexpr ClockWindow longHold{10, 15};
 constexpr ClockWindow fslResyncWindow{10, 15};
 constexpr ClockWindow fslReopenWindow{20, 30};
 constexpr ClockWindow toConfigWindow{50, 60};
-
-// An event to the user aircraft at the highest priority.
-void transmitClientEvent(int eventId, std::int32_t data) {
-    SimConnect_TransmitClientEvent(hSimconnect, SIMCONNECT_OBJECT_ID_USER,
-                                   static_cast<DWORD>(eventId), static_cast<DWORD>(data),
-                                   SIMCONNECT_GROUP_PRIORITY_HIGHEST,
-                                   SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
-}
 
 bool holdOffIn(ClockWindow w) {
     return inWindow(compare_deltat, w);
