@@ -1,5 +1,9 @@
 #include "bridge/installer/addon_folders.h"
 
+#include "bridge/installer/addon_versions.h"
+
+#include <algorithm>
+#include <optional>
 #include <system_error>
 
 namespace sky {
@@ -11,6 +15,30 @@ namespace {
 bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("/\\") == std::string_view::npos && name.find('\0') == name.npos;
+}
+
+bool isVersionName(std::string_view name) {
+    return std::ranges::find(WASMversionname, name) != WASMversionname.end();
+}
+
+bool hasParentStep(const fs::path& path) {
+    return std::ranges::any_of(path, [](const fs::path& step) { return step == ".."; });
+}
+
+// The path of `name` inside `folder` as it goes to the system, or nothing unless its bytes
+// are exactly the folder's, one separator and the name, and its parent, resolved through
+// links, is the folder itself.
+std::optional<fs::path> childPath(const fs::path& folder, std::string_view name) {
+    const fs::path entry = folder / fs::path(name);
+    std::string expected = folder.native();
+    if (!expected.ends_with('/')) expected += '/';
+    expected += name;
+    if (entry.native() != expected || !isPathText(entry.native())) return std::nullopt;
+    std::error_code ec1, ec2;
+    const fs::path parent = fs::canonical(entry.parent_path(), ec1);
+    const fs::path resolved = fs::canonical(folder, ec2);
+    if (ec1 || ec2 || parent != resolved) return std::nullopt;
+    return entry;
 }
 
 // Whether `inner` is `outer` or lies below it, comparing resolved paths.
@@ -29,9 +57,17 @@ bool isWithin(const fs::path& inner, const fs::path& outer) {
 
 } // namespace
 
+bool isPathText(std::string_view text) {
+    return std::ranges::none_of(text, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 bool isUsableFolder(const fs::path& folder) {
     std::error_code ec;
-    return !folder.empty() && folder.is_absolute() && fs::is_directory(folder, ec);
+    return !folder.empty() && folder.is_absolute() && isPathText(folder.native()) &&
+           !hasParentStep(folder) && fs::is_directory(folder, ec);
 }
 
 bool folderHolds(const fs::path& folder, std::string_view name) {
@@ -44,8 +80,10 @@ bool folderHolds(const fs::path& folder, std::string_view name) {
 }
 
 bool deleteEntry(const fs::path& folder, std::string_view name, const fs::path& keep) {
-    if (!isPlainName(name) || !isUsableFolder(folder)) return false;
-    const fs::path entry = folder / fs::path(name);
+    if (!isPlainName(name) || !isVersionName(name) || !isUsableFolder(folder)) return false;
+    const std::optional<fs::path> child = childPath(folder, name);
+    if (!child) return false;
+    const fs::path& entry = *child;
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(entry, ec);
     if (ec || !fs::exists(st)) return true;

@@ -1,7 +1,8 @@
 // The folder operations of the installer: the exact-name folder test, the delete of one
-// entry inside a Community folder and the copy of the add-on folder into one.  A folder
-// text is only worked in when it names an existing directory by an absolute path, and a
-// delete never reaches outside the folder it was given.  Any thread; no shared state.
+// add-on version inside a Community folder and the copy of the add-on folder into one.  A
+// folder text is only worked in when it names an existing directory by an absolute path
+// without control characters or "..", and a delete never reaches outside the folder it was
+// given.  Any thread; no shared state.
 #pragma once
 
 #include <filesystem>
@@ -9,8 +10,14 @@
 
 namespace sky {
 
-// Whether the text names a folder the installer may work in: an absolute path of an
-// existing directory (a link to one counts).  A relative path would depend on the
+// Whether a folder text read from a file or typed by the user may name a folder at all: it
+// holds no control character.  The system cuts a path at a NUL, so "<folder>\0/<name>"
+// would reach "<folder>" itself; a CR or LF in a path is never the user's intent.
+bool isPathText(std::string_view text);
+
+// Whether the text names a folder the installer may work in: an absolute path text
+// (isPathText) of an existing directory (a link to one counts), with no ".." step, which
+// would make an entry of the folder lie outside it.  A relative path would depend on the
 // working directory, so it never counts.
 bool isUsableFolder(const std::filesystem::path& folder);
 
@@ -19,11 +26,13 @@ bool isUsableFolder(const std::filesystem::path& folder);
 // nothing.
 bool folderHolds(const std::filesystem::path& folder, std::string_view name);
 
-// Deletes the entry `name` directly inside `folder`: a link is removed as a link (its
-// target is left alone), a folder with its content (links inside it removed as links),
-// a file as a file.  `keep` is never deleted (the add-on folder the program copies from).
-// Returns whether the entry is gone afterwards.  Failures are silent; the caller judges
-// by its next look.
+// Deletes the add-on version `name` (a row of the version table) directly inside `folder`:
+// a link is removed as a link (its target is left alone), a folder with its content (links
+// inside it removed as links), a file as a file.  The path handed to the system is checked
+// byte for byte to be `folder`, one separator and `name`, and its parent to be `folder`
+// itself.  `keep` is never deleted (the add-on folder the program copies from).  Returns
+// whether the entry is gone afterwards.  Failures are silent; the caller judges by its
+// next look.
 bool deleteEntry(const std::filesystem::path& folder, std::string_view name,
                  const std::filesystem::path& keep = {});
 

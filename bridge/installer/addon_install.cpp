@@ -27,13 +27,8 @@ void log(const InstallerSetup& setup, std::string_view text) {
     if (setup.log) setup.log(text);
 }
 
-// The folder a path file names now (its last line), empty when none.
-fs::path savedFolder(const fs::path& file) {
-    return readLastLine(file).value_or(std::string());
-}
-
 bool removeOldAndCheck(const fs::path& file, const InstallerSetup& setup) {
-    const fs::path folder = savedFolder(file);
+    const fs::path folder = fs::path(savedFolderText(file));
     if (folder.empty()) return false;
     removeOldVersions(folder, editionLogTexts[0], false, setup);
     return folderHolds(folder, currentWASMname);
@@ -172,7 +167,7 @@ void installClick(const std::string& P20, const std::string& P24, const Installe
 
 void delete_wrong_WASM(const InstallerSetup& setup) {
     for (const fs::path& file : {setup.path2024File, setup.pathFile}) {
-        const fs::path folder = savedFolder(file);
+        const fs::path folder = fs::path(savedFolderText(file));
         if (!isUsableFolder(folder)) continue;
         for (int pass = 0; pass < maxLooks; ++pass) {
             const bool found = folderHolds(folder, currentWASMname);

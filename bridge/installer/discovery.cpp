@@ -62,7 +62,8 @@ fs::path userCfgFolder(const S& s, const InstallRow& r) {
     return r.appdata_type == STEAM ? data : data / "LocalCache";
 }
 
-// The packages folder of the last "InstalledPackagesPath" line that holds a quoted value.
+// The packages folder of the last "InstalledPackagesPath" line that holds a quoted value
+// that can be a path (isPathText).
 std::optional<std::string> installedPackagesPath(const fs::path& userCfg) {
     constexpr std::string_view key = "InstalledPackagesPath";
     std::ifstream in(userCfg, std::ios::binary);
@@ -73,7 +74,9 @@ std::optional<std::string> installedPackagesPath(const fs::path& userCfg) {
         const auto first = line.find('"');
         const auto last = line.rfind('"');
         if (first == std::string::npos || last == first || last == first + 1) continue;
-        value = line.substr(first + 1, last - first - 1);
+        std::string text = line.substr(first + 1, last - first - 1);
+        if (!isPathText(text)) continue;
+        value = std::move(text);
     }
     return value;
 }

@@ -1,5 +1,7 @@
 #include "bridge/installer/saved_folders.h"
 
+#include "bridge/installer/addon_folders.h"
+
 #include <fstream>
 
 namespace sky {
@@ -16,9 +18,22 @@ std::optional<std::string> readLastLine(const std::filesystem::path& file) {
     return last;
 }
 
+namespace {
+
+std::string folderText(const std::optional<std::string>& line) {
+    return line && isPathText(*line) ? *line : std::string();
+}
+
+} // namespace
+
+std::string savedFolderText(const std::filesystem::path& file) {
+    return folderText(readLastLine(file));
+}
+
 bool readSavedFolder(const std::filesystem::path& file, std::string& folder) {
-    folder = readLastLine(file).value_or(std::string());
-    return folder != noFolderMarker;
+    const std::optional<std::string> last = readLastLine(file);
+    folder = folderText(last);
+    return last != noFolderMarker;
 }
 
 void writeSavedFolder(const std::filesystem::path& file, std::string_view folderText, bool valid) {

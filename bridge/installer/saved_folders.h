@@ -20,8 +20,12 @@ inline constexpr std::size_t savedLineMax = 499;
 // counts.
 std::optional<std::string> readLastLine(const std::filesystem::path& file);
 
+// The folder the file names now: its last line, or empty when there is none or the line
+// holds a control character (isPathText), which no folder text does.
+std::string savedFolderText(const std::filesystem::path& file);
+
 // False when the file's last line is the no-folder marker, true otherwise (also for a
-// missing or empty file).  Stores the last line (empty when none) in `folder`.
+// missing or empty file).  Stores savedFolderText in `folder`.
 bool readSavedFolder(const std::filesystem::path& file, std::string& folder);
 
 // Replaces the file's content: the folder text without a line end when `valid`, else the
