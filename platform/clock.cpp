@@ -10,8 +10,7 @@ std::mutex fnMutex;
 SleepFn current;
 } // namespace
 
-void sleepMs(int ms)
-{
+void sleepMs(int ms) {
     SleepFn fn;
     {
         std::lock_guard lock(fnMutex);
@@ -24,8 +23,7 @@ void sleepMs(int ms)
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-SleepFn setSleepFunction(SleepFn fn)
-{
+SleepFn setSleepFunction(SleepFn fn) {
     std::lock_guard lock(fnMutex);
     SleepFn previous = std::move(current);
     current = std::move(fn);

@@ -5,8 +5,7 @@
 namespace sky {
 namespace {
 
-std::optional<std::filesystem::path> fromEnv(const char* name)
-{
+std::optional<std::filesystem::path> fromEnv(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value == '\0') return std::nullopt;
     return std::filesystem::path(value);
@@ -14,12 +13,12 @@ std::optional<std::filesystem::path> fromEnv(const char* name)
 
 } // namespace
 
-std::optional<std::filesystem::path> knownFolderPath(KnownFolder id)
-{
+std::optional<std::filesystem::path> knownFolderPath(KnownFolder id) {
     const bool roaming = id == KnownFolder::RoamingAppData;
     if (auto p = fromEnv(roaming ? "APPDATA" : "LOCALAPPDATA")) return p;
     if (auto p = fromEnv(roaming ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME")) return p;
-    if (auto home = fromEnv("HOME")) return roaming ? *home / ".config" : *home / ".local" / "share";
+    if (auto home = fromEnv("HOME"))
+        return roaming ? *home / ".config" : *home / ".local" / "share";
     return std::nullopt;
 }
 

@@ -14,8 +14,7 @@ constexpr std::array<void (*)(), 8> kPanelOff{sendLCDOff,  sendAP1Off,  sendAP2O
 
 } // namespace
 
-void firstPanelDiscovery()
-{
+void firstPanelDiscovery() {
     std::lock_guard lock(panelLinkLock);
     if (p1 != nullptr) closeSerial();
     EFIS_connected = 0;
@@ -23,8 +22,7 @@ void firstPanelDiscovery()
     EFIS_connected = return_efis();
 }
 
-void panelShutdownSequence()
-{
+void panelShutdownSequence() {
     std::lock_guard lock(panelLinkLock);
     // The close button, the tray's Quit and the closed event may all run it: only the first
     // finds the panel connected.

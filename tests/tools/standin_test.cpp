@@ -162,8 +162,7 @@ TEST(Scenario, ReadsEditionStringsAndOrdersTheTimeline) {
     EXPECT_EQ(s->timeline[2].kind, standin::TimedAction::Kind::Quit);
 }
 
-TEST(Scenario, EveryShippedScenarioLoads)
-{
+TEST(Scenario, EveryShippedScenarioLoads) {
     const auto dir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
                      "tools" / "simulator" / "scenarios";
     int files = 0;
