@@ -10,7 +10,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     libcurl4-openssl-dev ca-certificates openssl
     nlohmann-json3-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     fonts-liberation
     python3
 )
