@@ -122,6 +122,83 @@ TEST_F(AddonModel, NotInstalledNothingAnswersButTheHeartbeatAreaStillArrives) {
     EXPECT_EQ(areaValue(clientData(*pump, 119).back()), 0.0);
 }
 
+// Each step: one event to the stand-in, then what its rules made of one target.  A marker
+// event after each step shows that the stand-in has handled the step's event, so "nothing
+// changed" is as sure a result as a change.
+TEST_F(AddonModel, RuleKindsAddToggleMapAndKeepLimits) {
+    start(R"({"frame_hz": 200,
+        "variables": {"HDG": 358, "SPD": 390, "MODE": 0},
+        "rules": [
+          {"event": "HDG_INC", "variable": "HDG", "add": 1, "min": 0, "max": 360, "wrap": true},
+          {"event": "HDG_DEC", "variable": "HDG", "add": -1, "min": 0, "max": 360, "wrap": true},
+          {"event": "HDG_BY", "variable": "HDG", "add_from_data": true, "min": 0, "max": 360,
+           "wrap": true},
+          {"event": "SPD_BY", "variable": "SPD", "add_from_data": 0.5, "min": 100, "max": 399},
+          {"event": "SPD_SET", "variable": "SPD", "set_from_data": true, "max": 399},
+          {"event": "FD", "variable": "FD", "toggle": true},
+          {"event": "BARO", "variable": "BARO", "toggle": [1, 2]},
+          {"event": "MODE", "variable": "MODE", "set_from_data": {"0": 3, "1": 1, "-1": 7}},
+          {"event": "NAME", "variable": "NAME", "set_from_data": {"2": "two"}},
+          {"event": "MARK", "variable": "MARK", "set_from_data": true}
+        ]})");
+    struct Step {
+        const char* event;
+        std::int32_t data;
+        const char* target;
+        standin::Value expected;
+    };
+    const Step steps[] = {
+        // round at 360 both ways, by one and by the data word (twice round going down)
+        {"HDG_INC", 0, "HDG", 359.0},
+        {"HDG_INC", 0, "HDG", 0.0},
+        {"HDG_DEC", 0, "HDG", 359.0},
+        {"HDG_BY", 3, "HDG", 2.0},
+        {"HDG_BY", -725, "HDG", 357.0},
+        // held at the limits; a rule with only a max holds only there
+        {"SPD_BY", 30, "SPD", 399.0},
+        {"SPD_BY", -1000, "SPD", 100.0},
+        {"SPD_BY", 3, "SPD", 101.5},
+        {"SPD_SET", 450, "SPD", 399.0},
+        {"SPD_SET", 50, "SPD", 50.0},
+        // toggles from unset (0); a target not holding the first value gets the first
+        {"FD", 0, "FD", 1.0},
+        {"FD", 0, "FD", 0.0},
+        {"BARO", 0, "BARO", 1.0},
+        {"BARO", 0, "BARO", 2.0},
+        {"BARO", 0, "BARO", 1.0},
+        // the value map; a data word it does not list keeps the target
+        {"MODE", 1, "MODE", 1.0},
+        {"MODE", -1, "MODE", 7.0},
+        {"MODE", 5, "MODE", 7.0},
+        {"MODE", 0, "MODE", 3.0},
+        {"NAME", 2, "NAME", std::string("two")},
+    };
+    const DWORD kEventIds = 900;
+    const DWORD kMarkId = 899;
+    SimConnect_MapClientEventToSimEvent(h, kMarkId, "MARK");
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& st = steps[i];
+        SCOPED_TRACE(std::string(st.event) + " " + std::to_string(st.data));
+        event(kEventIds + static_cast<DWORD>(i), st.event, static_cast<DWORD>(st.data));
+        SimConnect_TransmitClientEvent(h, 0, kMarkId, static_cast<DWORD>(i + 1), 1,
+                                       SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
+        ASSERT_TRUE(pump->until([&] { return sim->variable("MARK") == standin::Value(i + 1.0); }));
+        EXPECT_EQ(sim->variable(st.target), st.expected);
+    }
+}
+
+TEST_F(AddonModel, AToggledAreaIsWrittenEachTime) {
+    start(R"({"frame_hz": 200, "rules": [
+        {"event": "Velmora-lvar_access.A320v2_AP1TOGGLE", "area": "Velmora_A320v2_AP1",
+         "toggle": true}]})");
+    area(70, "Velmora_A320v2_AP1", SIMCONNECT_CLIENT_DATA_PERIOD_ON_SET);
+    for (int i = 0; i < 3; ++i) event(400, "Velmora-lvar_access.A320v2_AP1TOGGLE", 0);
+    ASSERT_TRUE(pump->until([&] { return clientData(*pump, 170).size() >= 3; }));
+    std::vector<double> written;
+    for (const auto& m : clientData(*pump, 170)) written.push_back(areaValue(m));
+    EXPECT_EQ(written, (std::vector<double>{1, 0, 1}));
+}
+
 TEST(Scenario, RefusesMalformedScenarios) {
     struct Case {
         const char* json;
@@ -134,6 +211,25 @@ TEST(Scenario, RefusesMalformedScenarios) {
         {R"({"rules": [{"event": "X", "variable": "A", "area": "B", "set": 1}]})", "exactly one"},
         {R"({"rules": [{"event": "X", "variable": "A"}]})", "exactly one of add"},
         {R"({"rules": [{"event": "X", "area": "B", "set": "text"}]})", "number"},
+        {R"({"rules": [{"event": "X", "variable": "A", "add": 1, "toggle": true}]})",
+         "exactly one of add"},
+        {R"({"rules": [{"event": "X", "variable": "A", "toggle": [1]}]})", "toggle is"},
+        {R"({"rules": [{"event": "X", "variable": "A", "add_from_data": "x"}]})", "factor"},
+        {R"({"rules": [{"event": "X", "variable": "A", "set_from_data": {"one": 1}}]})",
+         "not a 32-bit"},
+        {R"({"rules": [{"event": "X", "variable": "A", "set_from_data": {"4294967295": 1}}]})",
+         "not a 32-bit"},
+        {R"({"rules": [{"event": "X", "variable": "A", "set_from_data": {}}]})", "no data word"},
+        {R"({"rules": [{"event": "X", "area": "B", "set_from_data": {"1": "on"}}]})", "number"},
+        {R"({"rules": [{"event": "X", "variable": "A", "set": "on", "max": 1}]})",
+         "limits need numbers"},
+        {R"({"rules": [{"event": "X", "variable": "A", "add": 1, "min": 5, "max": 1}]})",
+         "min must not"},
+        {R"({"rules": [{"event": "X", "variable": "A", "add": 1, "max": 360, "wrap": true}]})",
+         "wrap needs"},
+        {R"({"rules": [{"event": "X", "variable": "A", "add": 1, "min": 1, "max": 1,
+             "wrap": true}]})",
+         "wrap needs"},
         {R"({"timeline": [{"at_ms": 5, "action": "explode"}]})", "unknown action"},
         {R"({"timeline": [{"at_ms": -5, "action": "quit"}]})", "negative"},
         {"{", "parse"},

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace standin {
@@ -39,33 +42,100 @@ void readTarget(const json& j, const std::string& what, Rule::Target& target, st
     name = j.at(hasVar ? "variable" : "area").get<std::string>();
 }
 
-Rule readRule(const json& j, std::size_t index) {
-    const std::string what = "rules[" + std::to_string(index) + "]";
-    Rule r;
-    r.event = j.at("event").get<std::string>();
-    readTarget(j, what, r.target, r.name);
-    const int ops =
-        int(j.contains("add")) + int(j.contains("set")) + int(j.contains("set_from_data"));
-    if (ops != 1) throw std::runtime_error(what + ": give exactly one of add, set, set_from_data");
+// true takes the data word as it is; a number scales it (0.01: Mach x100 to Mach).
+double readFactor(const json& j, const std::string& what, const char* key) {
+    if (j.is_boolean() && j.get<bool>()) return 1.0;
+    if (j.is_number()) return j.get<double>();
+    throw std::runtime_error(what + ": " + key + " is true or a factor");
+}
+
+// {"<data word>": value, ...}: each key a whole number that fits the 32-bit data word.
+std::map<std::int32_t, Value> readDataValues(const json& j, const std::string& what) {
+    std::map<std::int32_t, Value> out;
+    for (const auto& [key, v] : j.items()) {
+        std::size_t used = 0;
+        long long word = 0;
+        try {
+            word = std::stoll(key, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || used != key.size() || word < std::numeric_limits<std::int32_t>::min() ||
+            word > std::numeric_limits<std::int32_t>::max())
+            throw std::runtime_error(what + ": set_from_data key " + key +
+                                     " is not a 32-bit whole number");
+        out[static_cast<std::int32_t>(word)] = toValue(v, what);
+    }
+    if (out.empty()) throw std::runtime_error(what + ": set_from_data lists no data word");
+    return out;
+}
+
+void readOp(const json& j, const std::string& what, Rule& r) {
+    constexpr const char* kOps[] = {"add", "set", "set_from_data", "add_from_data", "toggle"};
+    const auto given = std::count_if(std::begin(kOps), std::end(kOps),
+                                     [&](const char* op) { return j.contains(op); });
+    if (given != 1)
+        throw std::runtime_error(what +
+                                 ": give exactly one of add, set, set_from_data, add_from_data, "
+                                 "toggle");
     if (j.contains("add")) {
         r.op = Rule::Op::Add;
         r.value = toNumber(j.at("add"), what);
     } else if (j.contains("set")) {
         r.op = Rule::Op::Set;
         r.value = toValue(j.at("set"), what);
+    } else if (j.contains("add_from_data")) {
+        r.op = Rule::Op::AddFromData;
+        r.value = readFactor(j.at("add_from_data"), what, "add_from_data");
+    } else if (j.contains("toggle")) {
+        // true: between 0 and 1; [a, b]: between a and b.
+        r.op = Rule::Op::Toggle;
+        const auto& t = j.at("toggle");
+        if (t.is_boolean() && t.get<bool>()) {
+            r.value = 0.0;
+            r.other = 1.0;
+        } else if (t.is_array() && t.size() == 2 && t[0].is_number() && t[1].is_number()) {
+            r.value = t[0].get<double>();
+            r.other = t[1].get<double>();
+        } else {
+            throw std::runtime_error(what + ": toggle is true or two numbers");
+        }
+    } else if (j.at("set_from_data").is_object()) {
+        r.op = Rule::Op::SetFromMap;
+        r.dataValues = readDataValues(j.at("set_from_data"), what);
     } else {
-        // true takes the data word as it is; a number scales it (0.01: Mach x100 to Mach).
         r.op = Rule::Op::SetFromData;
-        const auto& factor = j.at("set_from_data");
-        if (factor.is_boolean() && factor.get<bool>())
-            r.value = 1.0;
-        else if (factor.is_number())
-            r.value = factor.get<double>();
-        else
-            throw std::runtime_error(what + ": set_from_data is true or a factor");
+        r.value = readFactor(j.at("set_from_data"), what, "set_from_data");
     }
-    if (r.target == Rule::Target::Area && std::holds_alternative<std::string>(r.value))
+}
+
+bool makesText(const Rule& r) {
+    if (std::holds_alternative<std::string>(r.value)) return true;
+    return std::any_of(r.dataValues.begin(), r.dataValues.end(), [](const auto& entry) {
+        return std::holds_alternative<std::string>(entry.second);
+    });
+}
+
+void readLimits(const json& j, const std::string& what, Rule& r) {
+    if (j.contains("min")) r.min = toNumber(j.at("min"), what);
+    if (j.contains("max")) r.max = toNumber(j.at("max"), what);
+    r.wrap = j.value("wrap", false);
+    if ((r.min || r.max) && makesText(r)) throw std::runtime_error(what + ": limits need numbers");
+    if (r.min && r.max && !(*r.min <= *r.max))
+        throw std::runtime_error(what + ": min must not lie above max");
+    if (r.wrap && !(r.min && r.max && *r.min < *r.max))
+        throw std::runtime_error(what + ": wrap needs min below max");
+}
+
+Rule readRule(const json& j, std::size_t index) {
+    const std::string what = "rules[" + std::to_string(index) + "]";
+    Rule r;
+    r.event = j.at("event").get<std::string>();
+    readTarget(j, what, r.target, r.name);
+    readOp(j, what, r);
+    if (r.target == Rule::Target::Area && makesText(r))
         throw std::runtime_error(what + ": an area holds a number");
+    readLimits(j, what, r);
     return r;
 }
 
@@ -139,6 +209,44 @@ Scenario readScenario(const json& j) {
 }
 
 } // namespace
+
+std::optional<Value> ruleResult(const Rule& r, std::int32_t data, double current) {
+    Value v;
+    switch (r.op) {
+    case Rule::Op::Add:
+        v = current + std::get<double>(r.value);
+        break;
+    case Rule::Op::Set:
+        v = r.value;
+        break;
+    case Rule::Op::SetFromData:
+        v = data * std::get<double>(r.value);
+        break;
+    case Rule::Op::AddFromData:
+        v = current + data * std::get<double>(r.value);
+        break;
+    case Rule::Op::Toggle:
+        v = current == std::get<double>(r.value) ? r.other : std::get<double>(r.value);
+        break;
+    case Rule::Op::SetFromMap: {
+        auto it = r.dataValues.find(data);
+        if (it == r.dataValues.end()) return std::nullopt;
+        v = it->second;
+        break;
+    }
+    }
+    auto* number = std::get_if<double>(&v);
+    if (number == nullptr) return v;
+    if (r.wrap) {
+        const double span = *r.max - *r.min;
+        *number = *r.min + std::fmod(std::fmod(*number - *r.min, span) + span, span);
+        if (*number >= *r.max) *number = *r.min; // fmod's rounding at the very top
+    } else {
+        if (r.min) *number = std::max(*number, *r.min);
+        if (r.max) *number = std::min(*number, *r.max);
+    }
+    return v;
+}
 
 std::optional<Scenario> parseScenario(const std::string& text, std::string& error) {
     try {

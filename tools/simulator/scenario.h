@@ -3,6 +3,7 @@
 // is described in SCENARIOS.md beside this file).  Plain data; any thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -17,12 +18,21 @@ using Value = std::variant<double, std::string>;
 
 struct Rule {
     enum class Target { Variable, Area };
-    enum class Op { Add, Set, SetFromData };
+    enum class Op { Add, Set, SetFromData, AddFromData, Toggle, SetFromMap };
     std::string event; // the event name as the client mapped it
     Target target = Target::Variable;
     std::string name;
     Op op = Op::Set;
-    Value value = 0.0; // add: the number; set: the value; set from data: the data word's factor
+    // add: the number; set: the value; set or add from data: the data word's factor;
+    // toggle: the first of its two values
+    Value value = 0.0;
+    double other = 1.0;                       // toggle: the second of its two values
+    std::map<std::int32_t, Value> dataValues; // set from map: data word -> value
+    // Limits of a number the rule makes: kept within them, or with `wrap` brought round
+    // into min up to but not including max.
+    std::optional<double> min;
+    std::optional<double> max;
+    bool wrap = false;
 };
 
 struct TimedAction {
@@ -43,6 +53,10 @@ struct Scenario {
     std::vector<Rule> rules;
     std::vector<TimedAction> timeline; // ordered by time
 };
+
+// What rule `r` makes of its target, whose number is `current`, for an event carrying `data`
+// (signed); nothing when it leaves the target alone (a data word its map does not list).
+std::optional<Value> ruleResult(const Rule& r, std::int32_t data, double current);
 
 // The scenario, or nothing with `error` set.
 std::optional<Scenario> parseScenario(const std::string& json, std::string& error);

@@ -594,21 +594,14 @@ void Standin::handleEvent(Conn& c, DWORD eventId, DWORD data) {
 }
 
 void Standin::applyRule(const Rule& r, DWORD data) {
-    const double word = r.op == Rule::Op::SetFromData
-                            ? static_cast<std::int32_t>(data) * std::get<double>(r.value)
-                            : 0.0;
-    if (r.target == Rule::Target::Area) {
-        double v = r.op == Rule::Op::Add
-                       ? (areas_.count(r.name) ? areas_[r.name] : 0.0) + std::get<double>(r.value)
-                   : r.op == Rule::Op::Set ? std::get<double>(r.value)
-                                           : word;
-        writeArea(r.name, v);
-        return;
-    }
-    Value v = r.op == Rule::Op::Add   ? Value(numberOf(r.name) + std::get<double>(r.value))
-              : r.op == Rule::Op::Set ? r.value
-                                      : Value(word);
-    vars_[r.name] = v;
+    const bool area = r.target == Rule::Target::Area;
+    const double current = area ? (areas_.count(r.name) ? areas_[r.name] : 0.0) : numberOf(r.name);
+    const auto v = ruleResult(r, static_cast<std::int32_t>(data), current);
+    if (!v) return;
+    if (area)
+        writeArea(r.name, std::get<double>(*v));
+    else
+        vars_[r.name] = *v;
 }
 
 void Standin::answerReadRequest(DWORD slot) {
