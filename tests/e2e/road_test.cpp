@@ -1,72 +1,47 @@
 // The road of one value both ways, through the three real parties over their real links:
 // the simulator stand-in flying the stock aircraft on a socket, skybridge as its own
 // process, and the panel emulator on a pseudo-terminal.
-#include "tools/rig/rig.h"
+#include "tests/support/road.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
 
-using sky::rig::Rig;
 using sky::rig::waitFor;
+using sky::test::afterMark;
+using sky::test::count;
+using sky::test::eventsNamed;
+using sky::test::holdsRun;
+using sky::test::recorded;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// Everything runs in parallel under the sanitizers: deadlines are generous.
-constexpr milliseconds kLong{30000};
+constexpr milliseconds kLong = sky::test::kRoadLong;
 
 const std::vector<std::string> kStockSetUp = {
     "8,",     "Q990,",   "K0,",    "-99,",    "+0,",   "n49000,", "b100,",
     "[6000,", "]-6000,", "Z9900,", "X-9900,", "^,",    "O,",      "I,",
     "Y,",     "W,",      "}2799,", "(3201,",  "$948,", "=1084,",  "%0,"};
 
-std::size_t count(const std::vector<std::string>& texts, const std::string& text) {
-    return static_cast<std::size_t>(std::count(texts.begin(), texts.end(), text));
+sky::rig::Options stockOptions() {
+    return sky::test::roadOptions("stock-a20n-2024.json", kStockSetUp);
 }
 
-bool holdsRun(const std::vector<std::string>& texts, const std::vector<std::string>& run) {
-    return std::search(texts.begin(), texts.end(), run.begin(), run.end()) != texts.end();
-}
-
-// Whether the stand-in's record holds a line of `kind` whose fields start with `fields`.
-bool recorded(const standin::Standin& sim, const std::string& kindAndFields) {
-    for (const auto& line : sim.records())
-        if (line.substr(line.find('\t') + 1).starts_with(kindAndFields)) return true;
-    return false;
-}
-
-// The stand-in's record lines from the `mark`th on, without their times.  The record keeps
-// its newest lines only, but far more than a test makes.
-std::vector<std::string> afterMark(const standin::Standin& sim, std::size_t mark) {
-    std::vector<std::string> out;
-    const auto lines = sim.records();
-    for (std::size_t i = mark; i < lines.size(); ++i)
-        out.push_back(lines[i].substr(lines[i].find('\t') + 1));
-    return out;
-}
-
-standin::Scenario stockScenario() {
-    std::string error;
-    auto scenario =
-        standin::loadScenario(std::filesystem::path(SKY_SCENARIOS) / "stock-a20n-2024.json", error);
-    if (!scenario) throw std::runtime_error(error);
-    return *scenario;
-}
-
-class Road : public ::testing::Test {
+class Road : public sky::test::Road {
   protected:
-    Road() : rig({SKYBRIDGE_EXE, stockScenario()}) {}
+    explicit Road(sky::rig::Options options = stockOptions())
+        : sky::test::Road(std::move(options)) {}
 
     // The bridge started and the stock aircraft flying on the panel: the aircraft loaded once
     // the add-on had answered, the stock set-up sent and the display filled from the
     // simulator.
     void startAndSettle() {
-        rig.startBridge();
-        ASSERT_TRUE(rig.settle(kLong)) << rig.describe();
+        sky::test::Road::startAndSettle();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(waitFor(
             [&] {
                 const auto d = rig.panel().display();
@@ -76,14 +51,6 @@ class Road : public ::testing::Test {
             << rig.describe();
         EXPECT_NE(rig.bridgeLog().find("\nSTOCK/LVFR"), std::string::npos);
     }
-
-    // Waits a moment for anything that might still follow, then the panel's commands.
-    std::vector<std::string> settledTexts() {
-        std::this_thread::sleep_for(milliseconds(700));
-        return rig.panelTexts();
-    }
-
-    Rig rig;
 };
 
 TEST_F(Road, TheAircraftLoadingSetsThePanelUpAndFillsTheDisplay) {
@@ -206,10 +173,7 @@ TEST_F(Road, EfisLampsFollowTheRecordAndTheMapFilterKeyGoesRoundTheLoop) {
         },
         kLong))
         << ::testing::PrintToString(rig.panelTexts());
-    std::vector<std::string> filters;
-    for (const auto& l : afterMark(rig.sim(), mark))
-        if (l.starts_with("event\t") && l.find("EVENT_STOCK_EFIS_") != std::string::npos)
-            filters.push_back(l.substr(6, l.find('\t', l.find('\t', 6) + 1) - 6));
+    const auto filters = eventsNamed(afterMark(rig.sim(), mark), "EVENT_STOCK_EFIS_");
     EXPECT_EQ(filters, (std::vector<std::string>{"Velmora-lvar_access.EVENT_STOCK_EFIS_CSTR\t0",
                                                  "Velmora-lvar_access.EVENT_STOCK_EFIS_VORD\t0",
                                                  "Velmora-lvar_access.EVENT_STOCK_EFIS_WPT\t1",
@@ -222,5 +186,46 @@ TEST_F(Road, EfisLampsFollowTheRecordAndTheMapFilterKeyGoesRoundTheLoop) {
     for (const char* unchanged : {"51,", "40,", "10,", "00,", "!0,"})
         EXPECT_EQ(count(texts, unchanged), 0u) << unchanged;
 }
+
+// The EFIS side setting the bridge starts with decides which sides a NAVAID switch moves: the
+// first officer's event first when both.
+struct SideCase {
+    int efisSide;
+    std::vector<std::string> events;
+};
+
+class EfisSideRoad : public Road, public ::testing::WithParamInterface<SideCase> {
+  protected:
+    EfisSideRoad() : Road(withSide(GetParam().efisSide)) {}
+    static sky::rig::Options withSide(int side) {
+        auto options = stockOptions();
+        options.efisSide = side;
+        return options;
+    }
+};
+
+TEST_P(EfisSideRoad, NavaidSwitchMovesTheSidesTheSettingNames) {
+    startAndSettle();
+    const std::size_t mark = rig.sim().records().size();
+    // NAVAID 1 to its third position, then a heading knob value: its write marks the end.
+    ASSERT_TRUE(rig.panel().send("79;"));
+    ASSERT_TRUE(rig.panel().send("3,275;"));
+    ASSERT_TRUE(waitFor(
+        [&] { return recorded(rig.sim(), "write\tAUTOPILOT HEADING LOCK DIR:3\t275"); }, kLong))
+        << rig.describe();
+    // Nothing else of the stock EFIS went out.
+    EXPECT_EQ(eventsNamed(afterMark(rig.sim(), mark), "EVENT_STOCK_"), GetParam().events);
+}
+
+const std::string kFirstOfficer = "Velmora-lvar_access.EVENT_STOCK_ECAM_NAVAID_1\t2";
+const std::string kCaptain = "Velmora-lvar_access.EVENT_STOCK_EFIS_NAVAID_1\t2";
+const SideCase kSides[] = {{0, {kFirstOfficer, kCaptain}}, {1, {kCaptain}}, {2, {kFirstOfficer}}};
+
+std::string sideName(const ::testing::TestParamInfo<SideCase>& info) {
+    constexpr const char* kNames[] = {"Both", "Captain", "FirstOfficer"};
+    return kNames[info.param.efisSide];
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, EfisSideRoad, ::testing::ValuesIn(kSides), sideName);
 
 } // namespace

@@ -113,7 +113,7 @@ standin::Scenario stockScenario(double frameHz) {
 // display changes timed.
 struct Bench {
     Bench(const Settings& settings, double frameHz)
-        : rig({settings.skybridge, stockScenario(frameHz)}) {
+        : rig({settings.skybridge, stockScenario(frameHz), sky::rig::setUpRun(stockSetup)}) {
         rig.sim().setRecordListener([this](const std::string& line) {
             // "<ms>\t<kind>\t<fields>": keep kind and the first two fields.
             std::string rest = line.substr(line.find('\t') + 1);

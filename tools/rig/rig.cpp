@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -33,6 +34,20 @@ std::filesystem::path makeFolder() {
 
 void writeText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A build-info file as the aircraft's package brings it: its release name on a line of its own,
+// the key five characters in.
+void writeBuildInfo(const std::filesystem::path& file, const std::string& release) {
+    std::filesystem::create_directories(file.parent_path());
+    writeText(file, "{\n    \"built\": \"2024-05-01T12:00:00+00:00\",\n"
+                    "    \"pretty_release_name\": \"" +
+                        release + "\"\n}\n");
+}
+
+// Every profile's set-up sends the panel's aircraft mode, one of these.
+bool isModeCommand(const std::string& text) {
+    return text == "7," || text == "8,";
 }
 
 // This process's environment with `overrides` put in.
@@ -61,6 +76,15 @@ Rig::Rig(Options options)
     writeText(settings / "path.txt", (dir_ / "community").string());
     writeText(settings / "path2024.txt", (dir_ / "community").string());
     writeText(settings / "expedstatus.txt", std::to_string(options_.expedStatus));
+    writeText(settings / "efis_control.txt", std::to_string(options_.efisSide));
+    writeText(settings / "efis_seletor.txt", std::to_string(options_.efisSelector));
+    const fs::path community = dir_ / "community";
+    if (options_.a32nxRelease)
+        writeBuildInfo(community / "flybywire-aircraft-a320-neo" / "a32nx_build_info.json",
+                       *options_.a32nxRelease);
+    if (options_.a339xRelease)
+        writeBuildInfo(community / "headwindsim-aircraft-a330-900" / "a339x_build_info.json",
+                       *options_.a339xRelease);
 
     std::erase_if(options_.scenario.timeline, [](const standin::TimedAction& a) {
         return a.kind == standin::TimedAction::Kind::SimStart;
@@ -146,11 +170,8 @@ int Rig::stopBridge(std::chrono::milliseconds grace) {
 }
 
 bool Rig::settle(std::chrono::milliseconds timeout, std::chrono::milliseconds quiet) {
-    const auto setUps = [&] {
-        const auto texts = panelTexts();
-        return std::count_if(texts.begin(), texts.end(),
-                             [](const std::string& t) { return t == "7," || t == "8,"; });
-    };
+    if (options_.setUp.empty()) throw std::logic_error("settle: Options::setUp names no set-up");
+    const auto& run = options_.setUp;
     const auto addonAnswered = [&] {
         const auto lines = sim_->records();
         return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
@@ -159,17 +180,22 @@ bool Rig::settle(std::chrono::milliseconds timeout, std::chrono::milliseconds qu
     };
     if (!waitFor(addonAnswered, timeout)) return false;
     sim_->simStart();
-    if (!waitFor([&] { return setUps() > 0; }, timeout)) return false;
-    auto seen = setUps();
+    std::ptrdiff_t seen = -1;
     auto since = std::chrono::steady_clock::now();
     return waitFor(
         [&] {
-            const auto now = setUps();
-            if (now != seen) {
-                seen = now;
+            const auto texts = panelTexts();
+            const auto setUps = std::count_if(texts.begin(), texts.end(), isModeCommand);
+            if (setUps != seen) {
+                seen = setUps;
                 since = std::chrono::steady_clock::now();
             }
-            return std::chrono::steady_clock::now() - since > quiet;
+            // The named set-up came whole, and no other began after it.
+            const auto last = std::find_end(texts.begin(), texts.end(), run.begin(), run.end());
+            if (last == texts.end()) return false;
+            const auto after = last + static_cast<std::ptrdiff_t>(run.size());
+            return std::none_of(after, texts.end(), isModeCommand) &&
+                   std::chrono::steady_clock::now() - since > quiet;
         },
         timeout);
 }
@@ -194,6 +220,37 @@ std::vector<std::string> Rig::panelTexts() const {
     std::vector<std::string> out;
     for (const auto& c : panel_->commands()) out.push_back(c.text());
     return out;
+}
+
+std::vector<std::string> setUpRun(const ProfileSetup& s) {
+    const auto value = [](char command, int v) { return command + std::to_string(v) + ","; };
+    const std::string mode = s.mode == AircraftMode::Stock ? "8," : "7,";
+    std::vector<std::string> run;
+    if (s.modeStep == ModeStep::First) run.push_back(mode);
+    for (const auto& [command, v] : {std::pair{'Q', s.speedMax},
+                                     {'K', s.speedMin},
+                                     {'-', s.machMax},
+                                     {'+', s.machMin},
+                                     {'n', s.altMax},
+                                     {'b', s.altMin},
+                                     {'[', s.vsMax},
+                                     {']', s.vsMin},
+                                     {'Z', s.fpaMax},
+                                     {'X', s.fpaMin}})
+        run.push_back(value(command, v));
+    run.push_back(s.rounding == AltRounding::Stock ? "^," : "&,");
+    if (s.modeStep == ModeStep::AfterRounding) run.push_back(mode);
+    run.push_back(s.windows.heading ? "O," : "o,");
+    run.push_back(s.windows.speed ? "I," : "i,");
+    run.push_back(s.windows.altitude ? "Y," : "y,");
+    run.push_back(s.windows.vs ? "W," : "w,");
+    for (const auto& [command, v] : {std::pair{'}', s.baro.minHg},
+                                     {'(', s.baro.maxHg},
+                                     {'$', s.baro.minHpa},
+                                     {'=', s.baro.maxHpa}})
+        run.push_back(value(command, v));
+    run.push_back(std::string("%") + s.label.e + s.label.b + s.label.c + s.label.d + ",");
+    return run;
 }
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -5,6 +5,7 @@
 // Nothing is shared with another rig, so rigs run in parallel.  Use from one thread.
 #pragma once
 
+#include "bridge/profiles/profile_setup.h"
 #include "tools/panel_emulator/panel_emulator.h"
 #include "tools/simulator/scenario.h"
 #include "tools/simulator/standin.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +25,23 @@ namespace sky::rig {
 struct Options {
     std::filesystem::path skybridge; // the program
     standin::Scenario scenario;
+    // The panel set-up of the profile the scenario's aircraft should get, command by command
+    // (setUpRun gives it for a set-up column): settle() waits for it.
+    std::vector<std::string> setUp{};
     int com = 3;
-    int expedStatus = 0; // the EXPED key setting the bridge starts with
+    // The option settings the bridge starts with, as its settings files hold them.
+    int expedStatus = 0;  // expedstatus.txt: 0 EXPED, 1 FD, 2 LS, 3 T.O CONFIG
+    int efisSide = 0;     // efis_control.txt: 0 both sides, 1 captain, 2 first officer
+    int efisSelector = 0; // efis_seletor.txt: 0 default, 1 alternate
+    // Build-info files in the Community folder, each giving this release name; none without.
+    std::optional<std::string> a32nxRelease{}; // flybywire-aircraft-a320-neo/a32nx_build_info.json
+    std::optional<std::string>
+        a339xRelease{}; // headwindsim-aircraft-a330-900/a339x_build_info.json
 };
+
+// The panel commands of one profile's set-up column, in the order the panel receives them
+// ("8,", "Q990,", ..., "%0,").
+std::vector<std::string> setUpRun(const ProfileSetup& setup);
 
 class Rig {
   public:
@@ -48,8 +64,9 @@ class Rig {
     // Loads the aircraft once the bridge is connected, then waits until it flies it: the
     // simulation start is sent once the companion add-on has answered the bridge's presence
     // read (the scenario's own timed starts are left out, since a start that comes before
-    // that answer rightly raises the add-on prompt), then the panel is set up for an aircraft
-    // ("7," or "8,") and no further set-up follows for `quiet`.
+    // that answer rightly raises the add-on prompt), then the panel gets the set-up of
+    // Options::setUp, and no set-up of any profile (its "7," or "8,") follows that one for
+    // `quiet`.
     bool settle(std::chrono::milliseconds timeout,
                 std::chrono::milliseconds quiet = std::chrono::milliseconds(700));
 
