@@ -1,10 +1,14 @@
-# sky_module(<target> [STATIC] [DEPS <targets>...])
+# sky_module(<target> [STATIC] [RECURSE] [DEPS <targets>...])
 # One object library per source folder (a static one with STATIC): every *.cpp in the calling folder is
-# part of it, so adding a source file needs no change here.  Files named
-# main.cpp are left out: programs add them themselves.
+# part of it (with RECURSE, in its subfolders too), so adding a source file or a subfolder needs no
+# change here.  Files named main.cpp are left out: programs add them themselves.
 function(sky_module target)
-    cmake_parse_arguments(M "STATIC" "" "DEPS" ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(M "STATIC;RECURSE" "" "DEPS" ${ARGN})
+    if(M_RECURSE)
+        file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    else()
+        file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
     list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
     if(NOT srcs)
         set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
@@ -24,11 +28,15 @@ function(sky_module target)
     endif()
 endfunction()
 
-# sky_test(<name> LIBS <targets>...)
-# One GoogleTest program per test folder, from every *.cpp in it.
+# sky_test(<name> [RECURSE] LIBS <targets>...)
+# One GoogleTest program per test folder, from every *.cpp in it (with RECURSE, in its subfolders too).
 function(sky_test name)
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(T "RECURSE" "" "LIBS" ${ARGN})
+    if(T_RECURSE)
+        file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    else()
+        file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
     if(NOT srcs)
         return()
     endif()

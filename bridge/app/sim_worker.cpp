@@ -3,7 +3,6 @@
 #include "bridge/app/build_info.h"
 #include "bridge/app/log.h"
 #include "bridge/app/marshal.h"
-#include "bridge/app/profile_work.h"
 #include "bridge/app/settings.h"
 #include "bridge/app/start_paths.h"
 #include "bridge/app/supervision.h"
@@ -16,8 +15,9 @@
 #include "bridge/installer/install_page_window.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
-#include "bridge/profiles/profile_frame.h"
-#include "bridge/profiles/unsupported.h"
+#include "bridge/profiles/kit/frame.h"
+#include "bridge/profiles/profile_table.h"
+#include "bridge/profiles/unsupported/unsupported.h"
 #include "bridge/sim/addon_presence.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"
@@ -26,7 +26,7 @@
 #include <mutex>
 
 std::atomic<std::int32_t> MSFSON{0};
-std::atomic<std::int32_t> aircraft{0};
+std::atomic<std::int32_t> aircraft{kProfileUnsupported};
 std::atomic<std::int32_t> old_aircraft{9};
 std::atomic<std::int32_t> MSFSstartloop{0};
 std::atomic<std::int32_t> MSFStrend_on{0};
@@ -56,7 +56,7 @@ bool inTrayWithAutoStart() {
 // The requests other threads post, carried out at the start of a pass.
 void serveRequests() {
     if (resetDISPLAY_requested.exchange(0) == 1) resetDISPLAY();
-    if (EFIS_both_requested.exchange(0) == 1) EFIS_both();
+    if (EFIS_both_requested.exchange(0) == 1) EFIS_both(profileRow(aircraft).hooks.efisSync);
 }
 
 // Reads what the panel sent and splits off one message.
@@ -102,7 +102,7 @@ void simulatorAbsent() {
         return;
     }
     acf = 0;
-    aircraft = 0;
+    aircraft = kProfileUnsupported;
     bool passRan = false;
     if (hardwareconnected == 1 && MSFSstartloop == 1) {
         serveRequests();
@@ -132,7 +132,7 @@ void chooseProfile() {
 
 // The add-on lamp of a profile: green for an add-on profile unless the add-on did not
 // answer and the user chose to go on without it.
-bool addonLampGreen(const ProfileWork& work) {
+bool addonLampGreen(const Profile& work) {
     const bool wrongAnswer = Velmora_PING != kAddonPresenceValue;
     return work.addonLamp && !(wrongAnswer && WASM_ignore == 1);
 }
@@ -146,7 +146,7 @@ void profileChanged(std::int32_t seen, std::int32_t target) {
 void changeProfileWithPanel() {
     const std::int32_t seen = old_aircraft;
     const std::int32_t target = aircraft;
-    const ProfileWork& work = profileWork(target);
+    const Profile& work = profileRow(target);
     alt_sent_init = 0;
     if (work.reset != nullptr) work.reset();
     setLampFromAnyThread(Lamp::AddonLED, addonLampGreen(work));
@@ -159,17 +159,18 @@ void changeProfileWithPanel() {
 void changeProfileWithoutPanel() {
     const std::int32_t seen = old_aircraft;
     const std::int32_t target = aircraft;
-    const ProfileWork& work = profileWork(target);
+    const Profile& work = profileRow(target);
     setLampFromAnyThread(Lamp::AddonLED, addonLampGreen(work));
     logAppend(work.logLine);
     profileChanged(seen, target);
 }
 
 void profileWorkWithPanel() {
-    const ProfileWork& work = profileWork(aircraft);
+    const Profile& work = profileRow(aircraft);
     work.loop();
     if (work.map != nullptr) work.map();
-    if (work.send != nullptr) work.send();
+    if (work.send != nullptr) work.send(work.hooks);
+    if (work.afterSend != nullptr) work.afterSend();
 }
 
 // ---- The companion add-on --------------------------------------------------------------
@@ -214,7 +215,7 @@ void passWithoutPanel() {
     if (hardwareconnected_old != 0) hardwareconnected_old = 0;
     chooseProfile();
     if (aircraft != old_aircraft) changeProfileWithoutPanel();
-    profileWork(aircraft).loop();
+    profileRow(aircraft).loop();
 }
 
 } // namespace

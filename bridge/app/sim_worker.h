@@ -9,8 +9,8 @@
 
 // 1 while a simulator session is open and dispatching.
 extern std::atomic<std::int32_t> MSFSON;
-// The active aircraft profile (0 unsupported, 1 stock, 2 FlyByWire family, 3 Fenix,
-// 4 iniBuilds, 5 FSLabs), and the one of the previous pass; 999 asks for re-initialisation.
+// The active aircraft profile (a ProfileCode, bridge/sim/profile_code.h), and the one of the
+// previous pass; 999 asks for re-initialisation.
 extern std::atomic<std::int32_t> aircraft;
 extern std::atomic<std::int32_t> old_aircraft;
 // Pause flag of this worker: 1 lets it do its work.

@@ -1,12 +1,8 @@
 #include "bridge/display/display_sender.h"
 
-#include "bridge/app/sim_worker.h"
-#include "bridge/display/efis_sync.h"
 #include "bridge/display/send_state.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
-#include "bridge/profiles/fsl_resync.h"
-#include "bridge/profiles/stock_values.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/sim_clock.h"
 #include "bridge/sim/sim_commands.h"
@@ -18,12 +14,8 @@
 
 namespace {
 
-// FlyByWire T.O CONFIG test event; the sender releases it (data 0) every ten seconds.
-constexpr int fbwToConfigEvent = 620;
-static_assert(sky::catalogue::eventName(fbwToConfigEvent) ==
-              "Velmora-lvar_access.EVENT_FBW_toconf");
-constexpr int fbwProfile = 2;
-constexpr int fslProfile = 5;
+// FlyByWire T.O CONFIG test event; the FlyByWire rows release it (data 0) every ten seconds.
+constexpr int fbwToConfigEvent = sky::catalogue::eventId(620, "EVENT_FBW_toconf");
 
 // Shadow values that make a window value stale when its window state or mode changes.
 constexpr std::int32_t stale = 999;
@@ -34,8 +26,8 @@ constexpr std::int32_t staleOnModeSwitch = 9999;
 // knob's value (and always for the altitude and baro).
 constexpr ClockWindow shortHold{5, 10};
 constexpr ClockWindow longHold{10, 15};
-constexpr ClockWindow fslResyncWindow{10, 15};
-constexpr ClockWindow fslReopenWindow{20, 30};
+constexpr ClockWindow resyncWindow{10, 15};
+constexpr ClockWindow reopenAfterResyncWindow{20, 30};
 constexpr ClockWindow toConfigWindow{50, 60};
 
 bool holdOffIn(ClockWindow w) {
@@ -88,9 +80,12 @@ void cacheVsSent() {
     FBW_FPA_UPDATE = 0;
 }
 
+// Whether this pass sent an FPA value (the profile's `fpaSent` hook follows the pass).
+bool fpaValueSent = false;
+
 void cacheFpaSent() {
     A320v2_FPA_set = value(out::fpa);
-    STOCK_VS_UPDATE = VS_STOCK;
+    fpaValueSent = true;
     FBW_VS_UPDATE = 0;
     FBW_FPA_UPDATE = value(out::fpa) / 100;
 }
@@ -336,18 +331,18 @@ void sendFcuPass() {
 
 // --- clocks and gates -----------------------------------------------------------------------
 
-void runTenSecondCycle(double increment) {
+void runTenSecondCycle(double increment, void (*everyTenSeconds)()) {
     compare_deltat_333 = static_cast<float>(compare_deltat_333 + increment);
     if (compare_deltat_333 >= 100) {
         configreset = 0;
         compare_deltat_333 = 0;
     } else if (inWindow(compare_deltat_333, toConfigWindow) && configreset == 0) {
-        if (aircraft == fbwProfile) transmitClientEvent(fbwToConfigEvent, 0);
+        if (everyTenSeconds != nullptr) everyTenSeconds();
         configreset = 1;
     }
 }
 
-void trackFslResync(bool panelInput) {
+void trackResyncs(bool panelInput) {
     if (panelInput) {
         if (isKnobCode(LLH) && FSL_wait == 4) FSL_wait = 0;
     } else if (FSL_wait == 3) {
@@ -355,13 +350,14 @@ void trackFslResync(bool panelInput) {
     }
 }
 
-// FSLabs: up to three re-synchronisations 1.0 to 1.5 s apart, then every gate opens.
-void reopenGatesFsl() {
-    if (holdOffIn(fslResyncWindow) && FSL_wait < 3) {
-        FSL_brute_force();
+// With a re-synchronisation (FSLabs): up to three of them 1.0 to 1.5 s apart, then every
+// gate opens.
+void reopenGatesAfterResync(void (*resync)()) {
+    if (holdOffIn(resyncWindow) && FSL_wait < 3) {
+        resync();
         ++FSL_wait;
         compare_deltat = 0;
-    } else if (holdOffIn(fslReopenWindow)) {
+    } else if (holdOffIn(reopenAfterResyncWindow)) {
         openSendGates();
     }
 }
@@ -376,19 +372,25 @@ void reopenGatesByKnob() {
 
 } // namespace
 
-void sendvalue() {
+void releaseToConfig() {
+    transmitClientEvent(fbwToConfigEvent, 0);
+}
+
+void sendvalue(const SenderHooks& hooks) {
     std::scoped_lock lock(panelLinkLock);
     // With the link closed (a re-scan under way) nothing would arrive, yet every slot would
     // count as sent; the pass waits for the link instead.
     if (p1 == nullptr) return;
     const double increment = simClockIncrement();
-    runTenSecondCycle(increment);
-    trackFslResync(notePanelInput());
+    runTenSecondCycle(increment, hooks.everyTenSeconds);
+    trackResyncs(notePanelInput());
     advanceHoldOffClock(increment);
     if (deltatime_pause == 0 && compare_deltat >= 0)
-        aircraft == fslProfile ? reopenGatesFsl() : reopenGatesByKnob();
-    runIdleTasks(EFIS_both, 0);
+        hooks.resync != nullptr ? reopenGatesAfterResync(hooks.resync) : reopenGatesByKnob();
+    runIdleTasks(hooks.efisSync, 0);
     chooseSlotRanges(output[out::allon], old_output[out::allon], reset_default_output);
     sendEfisPass();
+    fpaValueSent = false;
     sendFcuPass();
+    if (fpaValueSent && hooks.fpaSent != nullptr) hooks.fpaSent();
 }

@@ -3,11 +3,14 @@
 // the knob caches that the profiles' loop steps step from.  Simulator worker only.
 #pragma once
 
+#include "bridge/display/send_state.h"
+
 // Own state of the FCU sender (the shared sender state is in send_state.h).
 // Free-running ten-second clock (tenths of a second, wraps at 100) and its event latch.
 inline float compare_deltat_333 = 5.0f;
 inline int configreset = 0;
-// FSLabs re-synchronisations done since the last knob input re-armed them; 4 = exhausted.
+// Re-synchronisations (the `resync` hook) done since the last knob input re-armed them;
+// 4 = exhausted.
 inline int FSL_wait = 0;
 
 // Knob caches: what the panel's windows last showed, written whenever a value is sent.
@@ -32,8 +35,12 @@ inline float FBW_HDG_UPDATE = 0;
 inline float FBW_VS_UPDATE = 0;
 inline float FBW_FPA_UPDATE = 0;   // tenths of a degree
 inline float STOCK_ALT_UPDATE = 0; // feet
-inline float STOCK_VS_UPDATE = 0;  // ft/min
+inline float STOCK_VS_UPDATE = 0;  // ft/min; the stock row's `fpaSent` hook sets it
 
-// One pass of the sender; the simulator worker calls it after the mapping steps of the stock,
-// FlyByWire, iniBuilds and FSLabs profiles while the panel is connected.
-void sendvalue();
+// One pass of the sender with the active profile's hooks; the simulator worker calls it
+// after the mapping steps of the profiles whose row names it, while the panel is connected.
+void sendvalue(const SenderHooks& hooks);
+
+// The FlyByWire T.O CONFIG test event released with data 0: the FlyByWire rows' ten-second
+// hook.
+void releaseToConfig();

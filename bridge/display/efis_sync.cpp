@@ -1,3 +1,7 @@
 #include "bridge/display/efis_sync.h"
 
-void EFIS_both() {}
+#include "bridge/app/supervision.h"
+
+void EFIS_both(void (*familySync)()) {
+    if (EFIS_connected.load() == 1 && familySync != nullptr) familySync();
+}

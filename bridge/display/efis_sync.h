@@ -2,6 +2,6 @@
 // with the captain's when the panel drives both sides.  Simulator worker only.
 #pragma once
 
-// Copies the captain's EFIS state to the first officer's side, per aircraft family.  The
-// per-family event sequences are not built yet: for now this sends nothing.
-void EFIS_both();
+// Runs the active family's side sync (the `efisSync` hook of its profile row) when the panel
+// has its EFIS module; a family without one (null) sends nothing.
+void EFIS_both(void (*familySync)());

@@ -159,7 +159,7 @@ void runIdleTasks(void (*efisSideSync)(), int stageAfter) {
     if (sendaltdetect < 1) return;
     if (inWindow(compare_deltat, idleArmWindow) && sendaltdetect == 1) sendaltdetect = 2;
     if (inWindow(compare_deltat, idleTaskWindow) && sendaltdetect == 2) {
-        if (efis_c_status == 0 && EFIS_connected == 1) efisSideSync();
+        if (efis_c_status == 0) EFIS_both(efisSideSync);
         sendALTINCDETECT();
         sendaltdetect = stageAfter;
     }

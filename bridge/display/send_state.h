@@ -74,9 +74,20 @@ void openSendGates();
 // hold-off and the idle stage begin.  Returns whether the panel was operated.
 bool notePanelInput();
 
+// What the active profile adds to a sender pass; every hook may be null (nothing to add).
+// A profile's row names them (bridge/profiles/profile_table.h); the senders never look at
+// the profile code.
+struct SenderHooks {
+    void (*efisSync)();        // the family's EFIS side sync, for the idle tasks (EFIS_both)
+    void (*resync)();          // knob re-synchronisation: set, the gates reopen only after up
+                               // to three of these (the FSLabs rule)
+    void (*everyTenSeconds)(); // on the free-running ten-second clock
+    void (*fpaSent)();         // after an FPA value went to the panel
+};
+
 // The idle tasks: from 4.0 s after the last input the stage arms, and at 5.0 s the EFIS side
-// sync (both sides driven and the EFIS module present) and the altitude-step request "6,"
-// go out; the stage then becomes `stageAfter`.
+// sync (both sides driven and the EFIS module present; none when `efisSideSync` is null) and
+// the altitude-step request "6," go out; the stage then becomes `stageAfter`.
 void runIdleTasks(void (*efisSideSync)(), int stageAfter);
 
 // Chooses the slots of this pass from the record's display-test slot: during the test only

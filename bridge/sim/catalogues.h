@@ -1088,6 +1088,19 @@ constexpr std::string_view eventName(int event) {
     return lvareventname[static_cast<std::size_t>(event - kEventFirst)];
 }
 
+// An event id as a table names it: `id` with the catalogue's name for it, whole or the part
+// after its last ".".  A name that is not the catalogue's for that id stops the build, so a
+// table's constants cannot drift from the catalogue:
+//   constexpr int AP_LOC_HOLD = sky::catalogue::eventId(265, "AP_LOC_HOLD");
+consteval int eventId(int id, std::string_view name) {
+    if (id < kEventFirst || id > kEventLast) throw "event id outside the catalogue";
+    const std::string_view full = eventName(id);
+    const std::size_t dot = full.rfind('.');
+    const std::string_view tail = dot == std::string_view::npos ? full : full.substr(dot + 1);
+    if (name != full && name != tail) throw "event name is not the catalogue's for this id";
+    return id;
+}
+
 // The add-on's own number of an area (the data word of its read request): areas
 // 48 to 56 are slots 74 to 82, areas 57 to 82 slots 48 to 73, the rest their id.
 struct SlotRange {

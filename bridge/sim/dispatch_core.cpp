@@ -3,6 +3,7 @@
 #include "bridge/app/sim_worker.h"
 #include "bridge/display/display_records.h"
 #include "bridge/sim/identification.h"
+#include "bridge/sim/profile_code.h"
 #include "bridge/sim/sim_clock.h"
 
 #include <cstdio>
@@ -32,7 +33,7 @@ void onOpen(const SIMCONNECT_RECV_OPEN* open) {
 void onQuit() {
     WASM_detection = 0;
     acf = 0;
-    aircraft = 0;
+    aircraft = kProfileUnsupported;
     MSFS_started = 0;
     MSFSON = 0;
 }
@@ -40,7 +41,7 @@ void onQuit() {
 void onSimStart() {
     if (MSFS_started == 0) {
         acf = 0;
-        aircraft = 0;
+        aircraft = kProfileUnsupported;
         MSFS_started = 1;
         WASM_notfound_prompt = 0;
         Velmora_PING = 0;
@@ -51,18 +52,31 @@ void onSimStart() {
     resetDISPLAY();
 }
 
-void onData(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchCore& core) {
+const Stored* storedFor(std::span<const Stored> table, int id) {
+    for (const Stored& s : table)
+        if (s.id() == id) return &s;
+    return nullptr;
+}
+
+// The core's use of one tagged item: identification and the clock.
+void coreItem(const TaggedItem& item, const DispatchCore& core) {
+    if (item.datumId == kDatumAtcModel)
+        model_name(item.text);
+    else if (item.datumId == kDatumTitle && core.titleTest)
+        a330_title_test(item.text);
+    else if (item.datumId == kDatumZuluTime && core.zuluTime)
+        delta_time = item.value;
+}
+
+void onData(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& table) {
     if (cbData < SIMCONNECT_DATA_OFFSET) return;
     const auto request = static_cast<int>(
         reinterpret_cast<const SIMCONNECT_RECV_SIMOBJECT_DATA*>(pData)->dwRequestID);
     forEachTaggedItem(pData, cbData, [&](const TaggedItem& item) {
         if (item.datumId != request) return;
-        if (request == kDatumAtcModel)
-            model_name(item.text);
-        else if (request == kDatumTitle && core.titleTest)
-            a330_title_test(item.text);
-        else if (request == kDatumZuluTime && core.zuluTime)
-            delta_time = item.value;
+        coreItem(item, table.core);
+        if (const Stored* s = storedFor(table.variables, item.datumId))
+            s->store(item.value, item.text);
     });
 }
 
@@ -80,31 +94,43 @@ void onHeartbeat(double value, const DispatchCore& core) {
     fbwlvar = toInt32Truncated(value);
 }
 
-void onClientData(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchCore& core) {
-    const auto area = clientDataArea(pData, cbData);
-    if (!area) return;
-    switch (area->id) {
+void coreArea(const AreaValue& area, const DispatchCore& core) {
+    switch (area.id) {
     case cat::kAreaHeartbeat:
-        onHeartbeat(area->value, core);
+        onHeartbeat(area.value, core);
         break;
     case kAreaPing:
-        Velmora_PING = toInt32Truncated(area->value);
+        Velmora_PING = toInt32Truncated(area.value);
         break;
     case kAreaFenixAlt:
-        FENIX_ALT = toFloatRounded(area->value);
+        FENIX_ALT = toFloatRounded(area.value);
         atc_fnx_or_lvfr = FENIX_ALT > 0 ? 1 : 0; // NaN is not above 0
         break;
     case kAreaA320v2Spd:
         if (!core.storesA320v2) break;
-        A320v2_SPD = toFloatRounded(area->value);
+        A320v2_SPD = toFloatRounded(area.value);
         inibuilds_a320 = A320v2_SPD != 0 ? 1 : 0;
         break;
     case kAreaFslState:
-        FSL_STATE = toInt32Truncated(area->value);
+        FSL_STATE = toInt32Truncated(area.value);
         break;
     default:
         break; // area 118 and the profiles' areas
     }
+}
+
+void onClientData(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& table) {
+    const auto area = clientDataArea(pData, cbData);
+    if (!area) return;
+    coreArea(*area, table.core);
+    if (const Stored* s = storedFor(table.areas, area->id)) s->store(area->value, "");
+}
+
+void onEvent(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& table) {
+    if (cbData < sizeof(SIMCONNECT_RECV_EVENT)) return;
+    const DWORD id = reinterpret_cast<const SIMCONNECT_RECV_EVENT*>(pData)->uEventID;
+    if (id == static_cast<DWORD>(sky::catalogue::kEventSimStart)) onSimStart();
+    if (table.onEvent != nullptr) table.onEvent(static_cast<int>(id));
 }
 
 } // namespace
@@ -133,7 +159,16 @@ void OnSystemState(const SIMCONNECT_RECV_SYSTEM_STATE* state) {
     }
 }
 
-void dispatchRoutinecommon(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchCore& core) {
+void Stored::store(double value, const char* text) const {
+    if (float_ != nullptr)
+        *float_ = toFloatRounded(value);
+    else if (int_ != nullptr)
+        *int_ = toInt32Truncated(value);
+    else if (text_ != nullptr)
+        text_(text);
+}
+
+void dispatchByTable(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& table) {
     using namespace sky::dispatch;
     if (pData == nullptr || cbData < sizeof(SIMCONNECT_RECV)) return;
     switch (pData->dwID) {
@@ -145,10 +180,7 @@ void dispatchRoutinecommon(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchC
         onQuit();
         break;
     case SIMCONNECT_RECV_ID_EVENT:
-        if (cbData >= sizeof(SIMCONNECT_RECV_EVENT) &&
-            reinterpret_cast<const SIMCONNECT_RECV_EVENT*>(pData)->uEventID ==
-                static_cast<DWORD>(sky::catalogue::kEventSimStart))
-            onSimStart();
+        onEvent(pData, cbData, table);
         break;
     case SIMCONNECT_RECV_ID_EVENT_FRAME:
         if (cbData >= sizeof(SIMCONNECT_RECV_EVENT_FRAME)) {
@@ -158,16 +190,20 @@ void dispatchRoutinecommon(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchC
         }
         break;
     case SIMCONNECT_RECV_ID_SIMOBJECT_DATA:
-        onData(pData, cbData, core);
+        onData(pData, cbData, table);
         break;
     case SIMCONNECT_RECV_ID_SYSTEM_STATE:
         if (cbData >= sizeof(SIMCONNECT_RECV_SYSTEM_STATE))
             OnSystemState(reinterpret_cast<const SIMCONNECT_RECV_SYSTEM_STATE*>(pData));
         break;
     case SIMCONNECT_RECV_ID_CLIENT_DATA:
-        onClientData(pData, cbData, core);
+        onClientData(pData, cbData, table);
         break;
     default:
         break; // exceptions and kinds the bridge does not use
     }
+}
+
+void dispatchRoutinecommon(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchCore& core) {
+    dispatchByTable(pData, cbData, DispatchTable{core});
 }

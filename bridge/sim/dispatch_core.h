@@ -2,8 +2,8 @@
 // messages (open, quit, SimStart, frame, system state), aircraft identification, the
 // simulator clock, the add-on answers every profile relies on, and the registration
 // burst of read requests with the presence check.  A profile routine adds only its
-// own cases and its burst list (a DispatchCore row).  Simulator worker only, inside
-// SimConnect_CallDispatch.
+// own stores, its own events and its burst list (a DispatchTable row).  Simulator worker
+// only, inside SimConnect_CallDispatch.
 #pragma once
 
 #include "bridge/sim/catalogues.h"
@@ -96,7 +96,58 @@ constexpr bool burstFits(const RoutineShape& shape, std::span<const int> burst) 
     return true;
 }
 
-// The core's handling of one message; `cbData` bounds every read of it.
+// Where a profile's routine keeps one received value, with its conversion: a 32-bit float
+// (rounded), a 32-bit int (truncated toward zero), or a text handed to a function (the
+// string items of simulator data).  `id` is a datum id or an area id, by the table it is in.
+class Stored {
+  public:
+    using TextSink = void (*)(const char* text);
+    constexpr Stored(int id, float& to) : id_(id), float_(&to) {}
+    constexpr Stored(int id, int& to) : id_(id), int_(&to) {}
+    constexpr Stored(int id, TextSink to) : id_(id), text_(to) {}
+
+    constexpr int id() const { return id_; }
+    // Keeps a received value; `text` is the item's text (empty for numbers).
+    void store(double value, const char* text) const;
+
+  private:
+    int id_;
+    float* float_ = nullptr;
+    int* int_ = nullptr;
+    TextSink text_ = nullptr;
+};
+
+// A profile's dispatch routine as data: its core (shape and burst), where each simulator
+// variable and add-on area it keeps goes, and an optional hook for the events the profile
+// answers itself.  The core's work comes first for every message; a message is decoded once.
+struct DispatchTable {
+    DispatchCore core;
+    std::span<const Stored> variables{}; // by datum id
+    std::span<const Stored> areas{};     // by area id
+    void (*onEvent)(int eventId) = nullptr;
+};
+
+// Whether a storage table is sound: ids within [first, last], none twice.
+constexpr bool storesFit(std::span<const Stored> table, int first, int last) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].id() < first || table[i].id() > last) return false;
+        for (std::size_t j = i + 1; j < table.size(); ++j)
+            if (table[i].id() == table[j].id()) return false;
+    }
+    return true;
+}
+// Whether a table's stores fit their id spaces: the profiles' variables 51 to 70 (the title
+// among them) and the add-on areas.  Its burst is checked against its shape by burstFits.
+constexpr bool storesFit(const DispatchTable& table) {
+    return storesFit(table.variables, 51, sky::catalogue::kSimvarLast) &&
+           storesFit(table.areas, 1, sky::catalogue::kAreaCount);
+}
+
+// One message through a table: the core's handling, then the table's stores and event hook.
+// `cbData` bounds every read of the message.
+void dispatchByTable(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& table);
+
+// The core's handling of one message alone (a table with nothing of its own).
 void dispatchRoutinecommon(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchCore& core);
 
 // Asks the add-on for an area's value: its read-request event with the area's add-on

@@ -5,7 +5,7 @@
 // Nothing is shared with another rig, so rigs run in parallel.  Use from one thread.
 #pragma once
 
-#include "bridge/profiles/profile_setup.h"
+#include "bridge/profiles/kit/setup.h"
 #include "tools/panel_emulator/panel_emulator.h"
 #include "tools/simulator/scenario.h"
 #include "tools/simulator/standin.h"

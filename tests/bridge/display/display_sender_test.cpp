@@ -21,13 +21,6 @@ void apply(const Changes& changes) {
     for (auto [slot, value] : changes) output[slot] = value;
 }
 
-// An aircraft in cruise: 250 kt, heading 180, 5000 ft, +1200 ft/min (FPA 2.5 degrees),
-// HDG managed dot, AP1 and A/THR on, 100-ft steps; baro 29.92 inHg, FD on.
-void loadCruise() {
-    output = {250, 78, 180, 5000, 1200, 2500, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 100, 0};
-    output_EFIS = {2992, 1013, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-}
-
 const Commands cruiseEfis = {"_2992,", "_2992,", "{1,", "@0,", "51,", "40,",
                              "30,",    "20,",    "10,", "00,", "!0,", "_2992,"};
 
@@ -101,7 +94,7 @@ TEST_F(DisplaySender, NothingCountsAsSentWhileTheLinkIsClosed) {
         std::swap(port, p1);
     }
     output[out::ap2] = 1;
-    sendvalue();
+    sendvalue(hooks);
     EXPECT_TRUE(fcuRecord().pending(out::ap2));
     {
         std::scoped_lock lock(panelLinkLock);
@@ -332,37 +325,11 @@ TEST_F(DisplaySender, WindowOffStaysQuietWhileStateAndModeStay) {
     EXPECT_EQ(pass(), Commands{});
 }
 
-TEST_F(DisplaySender, KnobCachesFollowWhatThePanelShows) {
-    loadCruise();
-    VS_STOCK = 1350;
-    settle();
-    EXPECT_EQ(A320v2_SPD_set, 250);
-    EXPECT_EQ(FBW_SPD_UPDATE, 250);
-    EXPECT_EQ(A320v2_HDG_set, 180);
-    EXPECT_EQ(STOCK_ALT_UPDATE, 5000);
-    EXPECT_EQ(A320v2_INITSPD, 1);
-    EXPECT_EQ(A320v2_INITHDG, 1);
-    EXPECT_EQ(A320v2_INITVS, 1);
-    EXPECT_EQ(FBW_VS_UPDATE, 1200);
-    output[out::trk] = 1;
-    pass();
-    EXPECT_EQ(A320v2_FPA_set, 2500);
-    EXPECT_EQ(FBW_FPA_UPDATE, 25);
-    EXPECT_EQ(FBW_VS_UPDATE, 0);
-    EXPECT_EQ(STOCK_VS_UPDATE, 1350);
-    EXPECT_EQ(A320v2_TRK_set, 180);
-    output[out::vsdash] = 1;
-    output[out::hdgdash] = 1;
-    pass();
-    EXPECT_EQ(A320v2_INITFPA, 0);
-    EXPECT_EQ(A320v2_INITTRK, 0);
-    EXPECT_EQ(FBW_FPA_UPDATE, 0);
-}
-
-// FSLabs: after a knob turn, up to three re-synchronisations 1.0 s apart, then the gates open
-// 2.0 s after the last; a button press after the tries are used up gives none.
+// A profile with a re-synchronisation (FSLabs): after a knob turn, up to three of them 1.0 s
+// apart, then the gates open 2.0 s after the last; a button press after the tries are used up
+// gives none.
 TEST_F(DisplaySender, FslabsResynchronisesBeforeReopening) {
-    aircraft = 5;
+    hooks.resync = [] {};
     loadCruise();
     settle();
     output[out::spd] = 260;
@@ -378,7 +345,8 @@ TEST_F(DisplaySender, FslabsResynchronisesBeforeReopening) {
 }
 
 // The FlyByWire T.O CONFIG event with data 0 goes to the simulator every ten seconds of the
-// free-running clock, with or without panel input, and only on the FlyByWire profile.
+// free-running clock, with or without panel input, and only on a profile whose row releases
+// it (the FlyByWire rows).
 class TakeOffConfig : public PanelFixture {
   protected:
     void SetUp() override {
@@ -435,7 +403,7 @@ class TakeOffConfig : public PanelFixture {
 };
 
 TEST_F(TakeOffConfig, EveryTenSecondsOnTheFlyByWireProfileOnly) {
-    aircraft = 2;
+    hooks.everyTenSeconds = releaseToConfig;
     loadCruise();
     settle();
     idle(44);
@@ -448,7 +416,7 @@ TEST_F(TakeOffConfig, EveryTenSecondsOnTheFlyByWireProfileOnly) {
     EXPECT_EQ(toConfigEvents(), 1);
     idle(1);
     EXPECT_EQ(toConfigEvents(), 2);
-    aircraft = 1;
+    hooks.everyTenSeconds = nullptr; // the stock profile's row
     idle(200);
     EXPECT_EQ(toConfigEvents(), 2);
 }

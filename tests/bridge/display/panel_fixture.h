@@ -13,7 +13,6 @@
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/panel/serial_port.h"
-#include "bridge/profiles/stock_values.h"
 #include "bridge/sim/sim_clock.h"
 #include "tests/support/temp_ports.h"
 #include "tools/panel_emulator/panel_emulator.h"
@@ -31,6 +30,13 @@
 namespace display_test {
 
 using Commands = std::vector<std::string>;
+
+// An aircraft in cruise: 250 kt, heading 180, 5000 ft, +1200 ft/min (FPA 2.5 degrees),
+// HDG managed dot, AP1 and A/THR on, 100-ft steps; baro 29.92 inHg, FD on.
+inline void loadCruise() {
+    output = {250, 78, 180, 5000, 1200, 2500, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 100, 0};
+    output_EFIS = {2992, 1013, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+}
 
 class PanelFixture : public ::testing::Test {
   protected:
@@ -74,7 +80,7 @@ class PanelFixture : public ::testing::Test {
         NEW_FIRMWARE = 0;
         SPD_value = HDG_value = ALT_value = VS_value = baro_value = 0;
         SPD_value_dash = HDG_value_dash = VS_value_dash = BARO_value_dash = 0;
-        aircraft = 1;
+        hooks = {};
         efis_c_status = 0;
         EFIS_connected = 1;
         LHY1 = 1.0f;
@@ -110,6 +116,8 @@ class PanelFixture : public ::testing::Test {
 
     sky::emu::PanelEmulator& panel() { return *panel_; }
     int tenths_ = 1000; // simulator time, tenths of a second
+    // What the active profile's row adds to each sender pass (none at start).
+    SenderHooks hooks{};
 
   private:
     Commands runPass(int advance, const std::string& message) {
@@ -125,7 +133,7 @@ class PanelFixture : public ::testing::Test {
         }
         process();
         if (split != nullptr) dropFirstMessage(); // as the profile frame does
-        sendvalue();
+        sendvalue(hooks);
         return drain();
     }
 

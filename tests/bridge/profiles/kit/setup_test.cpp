@@ -1,5 +1,5 @@
 // The set-up sequence of every profile column, byte for byte as the panel receives it.
-#include "bridge/profiles/profile_setup.h"
+#include "bridge/profiles/kit/setup.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "bridge/profiles/unsupported.h"
+#include "bridge/profiles/unsupported/unsupported.h"
 
 #include "bridge/panel/panel_link.h"
-#include "bridge/profiles/profile_frame.h"
+#include "bridge/profiles/kit/frame.h"
 #include "bridge/sim/dispatch_core.h"
 
 #include <array>

@@ -1,59 +1,21 @@
 // The stock profile's set-up and its two mapping steps.
-#include "bridge/profiles/stock.h"
+#include "bridge/profiles/stock/stock.h"
 
-#include "bridge/app/settings.h"
 #include "bridge/display/display_records.h"
-#include "bridge/profiles/profile_setup.h"
-#include "bridge/profiles/rounding.h"
+#include "bridge/profiles/kit/mapping.h"
+#include "bridge/profiles/kit/setup.h"
 #include "bridge/sim/sim_messages.h"
-
-#include <cmath>
 
 int APPR_STATUS_STOCK = 0;
 int LOC_STATUS_STOCK = 0;
 
 namespace {
 
-// A slot index of 2 (managed) lights a dot, 1 (selected) darkens it; any other index leaves
-// the dot as it was.
-void slotDot(std::size_t slot, int index) {
-    if (index == 2)
-        output[slot] = 1;
-    else if (index == 1)
-        output[slot] = 0;
-}
-
-int flightPathFromVs(float vs) {
-    int f = roundToInt(std::round(vs / 60.0) * 100.0);
-    if (f == 10000) f = 9900;
-    if (f == -10000) f = -9900;
-    return f;
-}
-
 void approachState(int approach, int glideSlope) {
     const int appr = approach == 1 && glideSlope == 1;
     const int loc = approach == 1 && glideSlope != 1;
     APPR_STATUS_STOCK = output[out::appr] = appr;
     LOC_STATUS_STOCK = output[out::loc] = loc;
-}
-
-// What the EXPED lamp shows for the key's function: 0 EXPED and 3 take-off configuration
-// have no lamp on this aircraft, 1 the flight directors, 2 the landing system.
-void expedLamp(int fd, int ls) {
-    switch (EXPEDSTATUS.load()) {
-    case 0:
-    case 3:
-        output[out::exped] = 0;
-        break;
-    case 1:
-        output[out::exped] = fd == 1;
-        break;
-    case 2:
-        output[out::exped] = ls == 1;
-        break;
-    default:
-        break;
-    }
 }
 
 void vsWindow(int vsState) {
@@ -95,18 +57,18 @@ void process_stock(float speed, float mach, float altitude, float heading, float
     output[out::spddash] = speedShown == 0;
     output[out::hdgdash] = !(headingShown != 0 && APPR_STATUS_STOCK != 1);
     output[out::isinmach] = inMach != 0;
-    slotDot(out::spddot, speedSlot);
+    slotDot(output[out::spddot], speedSlot);
     if (headingSlot == 2 || LOC_STATUS_STOCK == 1 || APPR_STATUS_STOCK == 1)
         output[out::hdgdot] = 1;
     else
-        slotDot(out::hdgdot, headingSlot);
-    slotDot(out::altdot, altSlot);
+        slotDot(output[out::hdgdot], headingSlot);
+    slotDot(output[out::altdot], altSlot);
     vsWindow(vsState);
     output[out::trk] = trk == 1;
     output[out::ap1] = ap1 == 1;
     output[out::ap2] = ap2 == 1;
     output[out::athr] = athr == 1;
-    expedLamp(fd, ls);
+    expedLamp(output[out::exped], fd, ls);
     output[out::altinc] = altStep;
     output[out::allon] = 0;
 }

@@ -1,4 +1,4 @@
-#include "bridge/profiles/profile_setup.h"
+#include "bridge/profiles/kit/setup.h"
 
 #include "bridge/panel/panel_link.h"
 

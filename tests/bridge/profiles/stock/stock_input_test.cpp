@@ -1,6 +1,6 @@
 // The stock code table: each panel message, from the panel emulator through the stock loop
 // step, as the simulator stand-in records the events and variable writes it receives.
-#include "bridge/profiles/stock.h"
+#include "bridge/profiles/stock/stock.h"
 
 #include <chrono>
 #include <cstring>
@@ -27,31 +27,29 @@
 #include "bridge/sim/identification.h"
 #include "bridge/sim/sim_commands.h"
 #include "platform/clock.h"
-#include "tests/support/profile_session.h"
+#include "tests/support/profile_input.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Commands = std::vector<std::string>;
+using sky::test::Commands;
 
 // The aircraft the stand-in reports, as identification and the title rule see it.
 enum class Aircraft { Stock, LvfrA330, LvfrA340 };
 
-// Ends each case's commands: an event the stock table never sends, with a word of its own.
-constexpr int markerEvent = 872;
-
-class StockInput : public sky::test::ProfileSession {
+class StockInput : public sky::test::ProfileInput {
   protected:
-    StockInput() : ProfileSession(6, R"({"addon": {"installed": false}})") {}
+    StockInput()
+        : ProfileInput(6, R"({"addon": {"installed": false}})",
+                       {loop_stock,
+                        dispatchRoutinestock,
+                        {19, 46, 47, 18, 20, 21, 22, 23, 24, 25, 37,  48,  51,  57, 83,
+                         84, 90, 91, 92, 93, 94, 95, 96, 97, 98, 118, 122, 123, 277}}) {}
 
     void SetUp() override {
-        ProfileSession::SetUp();
+        ProfileInput::SetUp();
         if (HasFatalFailure()) return;
         EFIS_connected.store(1);
-        for (int area : {19, 46, 47, 18, 20, 21, 22, 23, 24, 25, 37,  48,  51,  57, 83,
-                         84, 90, 91, 92, 93, 94, 95, 96, 97, 98, 118, 122, 123, 277})
-            readRequests.insert(
-                std::string(sky::catalogue::eventName(sky::catalogue::readRequestEvent(area))));
     }
 
     // The profile state each case starts from: a panel without knob values, a plain stock
@@ -61,19 +59,13 @@ class StockInput : public sky::test::ProfileSession {
         split = nullptr;
         resetDISPLAY();
         HDG_value_dash = SPD_value_dash = VS_value_dash = BARO_value_dash = 0;
-        ISINMACH_STOCK = 0;
+        const int lvfr340 = LVFR_340; // the aircraft `fly` chose
+        stockStartState();
+        LVFR_340 = lvfr340;
         ALTINC_STOCK = 100;
         STOCK_ALT_UPDATE = 5000;
         STOCK_VS_UPDATE = 0;
         output[out::trk] = 0;
-        STOCK_EFIS_CSTR = STOCK_EFIS_WPT = STOCK_EFIS_VORD = STOCK_EFIS_NDB = STOCK_EFIS_ARPT = 0;
-        STOCK_EFIS_BARO_STD = 0;
-        STOCK_EFIS_BARO_HGHPA = 0;
-        STOCK_EFIS_NDMODE = STOCK_EFIS_NDRANGE = 0;
-        STOCK_EFIS_NAVAID_1 = STOCK_EFIS_NAVAID_2 = STOCK_ECAM_NAVAID_1 = STOCK_ECAM_NAVAID_2 = 0;
-        LVFR_ZOOM = 0;
-        A330_range = A330_range_save = 0;
-        APPR_STATUS_STOCK = LOC_STATUS_STOCK = 0;
         EXPEDSTATUS.store(0);
         efis_c_status.store(0);
     }
@@ -93,67 +85,6 @@ class StockInput : public sky::test::ProfileSession {
         ASSERT_EQ(LVFR_330, lvfr ? 1 : 0);
         ASSERT_EQ(LVFR_340, a340 ? 1 : 0);
     }
-
-    // The panel sends `message`; the stock loop step runs until it has been handled.  Returns
-    // the events ("NAME data") and writes ("write NAME value") the stand-in received for it,
-    // the dispatch routine's answers to the bridge's own requests included.
-    Commands handle(const std::string& message) {
-        const std::size_t seen = sim->records().size();
-        EXPECT_TRUE(panel->send(message));
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        while (std::strlen(inDataBuffer) < message.size() &&
-               std::chrono::steady_clock::now() < end) {
-            Indata();
-            std::this_thread::sleep_for(1ms);
-        }
-        process();
-        loop_stock();
-        EXPECT_STREQ(inDataBuffer, "");
-        // Once the simulator has handed the first marker back, every request sent before it
-        // has been answered; the second marker then ends what the stand-in recorded.
-        markerBack = false;
-        transmitClientEvent(markerEvent, ++marker);
-        while (!markerBack && std::chrono::steady_clock::now() < end + 2s) {
-            SimConnect_CallDispatch(hSimconnect, pumpStock, nullptr);
-            std::this_thread::sleep_for(1ms);
-        }
-        EXPECT_TRUE(markerBack);
-        transmitClientEvent(markerEvent, ++marker);
-        return commandsUntilMarker(seen);
-    }
-
-    static void pumpStock(SIMCONNECT_RECV* p, DWORD cb, void* context) {
-        if (p->dwID == SIMCONNECT_RECV_ID_EVENT &&
-            reinterpret_cast<SIMCONNECT_RECV_EVENT*>(p)->uEventID == markerEvent)
-            markerBack = true;
-        dispatchRoutinestock(p, cb, context);
-    }
-
-    Commands commandsUntilMarker(std::size_t from) {
-        const std::string markerName(sky::catalogue::eventName(markerEvent));
-        const std::string lastMarker = markerName + " " + std::to_string(marker);
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        while (std::chrono::steady_clock::now() < end) {
-            Commands got;
-            for (const Record& r : recorded(from)) {
-                if (r.kind == "write") {
-                    got.push_back("write " + r.name + " " + r.field(0));
-                } else if (r.kind == "event" && !readRequests.count(r.name)) {
-                    EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
-                    if (r.name + " " + r.field(1) == lastMarker) return got;
-                    if (r.name != markerName) got.push_back(r.name + " " + r.field(1));
-                }
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        ADD_FAILURE() << "the marker never reached the stand-in";
-        return {};
-    }
-
-    static inline bool markerBack = false;
-    int marker = 0;
-    std::set<std::string> readRequests;
-    sky::ScopedSleep fastSleep{[](int) {}};
 };
 
 struct Case {

@@ -1,6 +1,6 @@
 // The profile frame around a profile's code table, with the panel on the emulator and a real
 // session with the simulator stand-in.
-#include "bridge/profiles/profile_frame.h"
+#include "bridge/profiles/kit/frame.h"
 
 #include <chrono>
 #include <cstring>
@@ -41,8 +41,8 @@ void countDispatch(SIMCONNECT_RECV*, DWORD, void*) {
 }
 
 // A profile that names a knob, a button and two EFIS codes.
-constexpr CodeRange testCodes[] = {
-    {13, 14, record}, {50, 50, record}, {62, 62, record}, {101, 102, record}};
+constexpr CodeRow testCodes[] = {onCodes<record>(13, 14), onCodes<record>(50, 50),
+                                 onCodes<record>(62, 62), onCodes<record>(101, 102)};
 constexpr ProfileLoop testLoop{fullFrame, testCodes, countDispatch};
 constexpr ProfileLoop reducedTestLoop{reducedFrame, testCodes, countDispatch};
 

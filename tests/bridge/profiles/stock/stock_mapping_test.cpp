@@ -1,5 +1,5 @@
 // The stock mapping: the simulator's values as the panel's display records show them.
-#include "bridge/profiles/stock.h"
+#include "bridge/profiles/stock/stock.h"
 
 #include <functional>
 #include <limits>

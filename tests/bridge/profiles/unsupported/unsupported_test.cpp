@@ -1,6 +1,6 @@
 // The unsupported-aircraft profile against the panel emulator and the simulator stand-in: the
 // panel stays blank but serviced, and the session keeps asking the add-on who is loaded.
-#include "bridge/profiles/unsupported.h"
+#include "bridge/profiles/unsupported/unsupported.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +20,7 @@
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/panel/serial_port.h"
-#include "bridge/profiles/profile_frame.h"
+#include "bridge/profiles/kit/frame.h"
 #include "bridge/sim/addon_presence.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"

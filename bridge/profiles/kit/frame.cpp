@@ -1,4 +1,4 @@
-#include "bridge/profiles/profile_frame.h"
+#include "bridge/profiles/kit/frame.h"
 
 #include "bridge/app/sim_worker.h"
 #include "bridge/app/supervision.h"
@@ -43,12 +43,13 @@ void refreshRequested(int) {
 }
 
 // Link-level codes that every profile handles alike: the check answer and the EFIS module report.
-constexpr std::array<CodeRange, 3> linkCodes{{
-    {901, 901, checkAnswered},
-    {956, 956, efisPresent},
-    {957, 957, efisAbsent},
+constexpr std::array<CodeRow, 3> linkCodes{{
+    onCodes<checkAnswered>(901, 901),
+    onCodes<efisPresent>(956, 956),
+    onCodes<efisAbsent>(957, 957),
 }};
 constexpr int refreshRequestCode = 999;
+constexpr CodeRow refreshRow = onCodes<refreshRequested>(refreshRequestCode, refreshRequestCode);
 
 int takeMessage(const FrameRules& rules) {
     int code = sky::leadingInt(split);
@@ -60,21 +61,19 @@ int takeMessage(const FrameRules& rules) {
 
 // What handles `code` in this frame: the link codes, then the refresh request where the frame
 // takes it, then the profile's table.  A dropped code (0) does nothing.
-CodeHandler frameHandler(const ProfileLoop& profile, int code) {
+const CodeRow* frameRow(const ProfileLoop& profile, int code) {
     if (code == 0) return nullptr;
-    if (CodeHandler link = findHandler(linkCodes, code)) return link;
-    if (code == refreshRequestCode)
-        return profile.rules.refreshRequest ? refreshRequested : nullptr;
-    return findHandler(profile.codes, code);
+    if (const CodeRow* link = findRow(linkCodes, code)) return link;
+    if (code == refreshRequestCode) return profile.rules.refreshRequest ? &refreshRow : nullptr;
+    return findRow(profile.codes, code);
 }
 
 } // namespace
 
-CodeHandler findHandler(CodeTable codes, int code) {
-    auto row = std::find_if(codes.begin(), codes.end(), [code](const CodeRange& r) {
-        return code >= r.first && code <= r.last;
-    });
-    return row == codes.end() ? nullptr : row->handler;
+const CodeRow* findRow(CodeTable codes, int code) {
+    auto row = std::find_if(codes.begin(), codes.end(),
+                            [code](const CodeRow& r) { return r.holds(code); });
+    return row == codes.end() ? nullptr : &*row;
 }
 
 bool isEfisCode(int code) {
@@ -87,7 +86,7 @@ void loop_common(const ProfileLoop& profile) {
     if (hardwareconnected.load() == 1 && split != nullptr) {
         inCase = 0;
         inCase = takeMessage(rules);
-        if (CodeHandler handler = frameHandler(profile, inCase)) handler(inCase);
+        if (const CodeRow* row = frameRow(profile, inCase)) row->handler(*row, inCase);
     }
     if (!rules.pumpOnlyWhileSimOn || MSFSON.load() == 1)
         hresult = SimConnect_CallDispatch(hSimconnect, profile.dispatch, nullptr);

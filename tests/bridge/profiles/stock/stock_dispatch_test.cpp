@@ -1,6 +1,6 @@
 // The stock dispatch routine in a real session with the simulator stand-in flying the stock
 // aircraft scenario: the values it stores, its burst, the title rule and the LOC/APPR answers.
-#include "bridge/profiles/stock.h"
+#include "bridge/profiles/stock/stock.h"
 
 #include <chrono>
 #include <filesystem>

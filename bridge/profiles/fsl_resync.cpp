@@ -1,3 +1,0 @@
-#include "bridge/profiles/fsl_resync.h"
-
-void FSL_brute_force() {}

@@ -1,0 +1,125 @@
+// The marker harness of the profile input tests: the panel on its emulator sends one message,
+// the profile's loop step handles it in a real session with the simulator stand-in, and the
+// test gets exactly the events ("NAME data") and variable writes ("write NAME value") the
+// stand-in received for it, the dispatch routine's answers to the bridge's own events
+// included.  Two marker events behind the message's commands make "nothing" as sure a result
+// as any list: once the simulator hands the first back, every event sent before it has been
+// answered, and the second then ends what the stand-in recorded.
+#pragma once
+
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bridge/panel/panel_input.h"
+#include "bridge/sim/catalogues.h"
+#include "bridge/sim/sim_commands.h"
+#include "platform/clock.h"
+#include "tests/support/profile_session.h"
+
+namespace sky::test {
+
+using Commands = std::vector<std::string>;
+
+// The profile under test: its loop step, its dispatch routine and the areas of its burst
+// (their read requests are the routine's own traffic, left out of the commands).
+struct ProfileUnderTest {
+    void (*loop)();
+    DispatchProc dispatch;
+    std::vector<int> burstAreas;
+    // An event the profile's table never sends, with a word of its own, ends each message's
+    // commands.
+    int markerEvent = 872;
+};
+
+class ProfileInput : public ProfileSession {
+  protected:
+    ProfileInput(int com, std::string scenario, ProfileUnderTest profile)
+        : ProfileSession(com, std::move(scenario)), profile_(std::move(profile)) {
+        for (int area : profile_.burstAreas)
+            readRequests_.insert(
+                std::string(catalogue::eventName(catalogue::readRequestEvent(area))));
+    }
+
+    void SetUp() override {
+        ProfileSession::SetUp();
+        running_ = this;
+    }
+    void TearDown() override {
+        running_ = nullptr;
+        ProfileSession::TearDown();
+    }
+
+    // The panel sends `message`; the loop step runs until it has been handled.  Returns the
+    // commands the stand-in received for it.
+    Commands handle(const std::string& message) {
+        using namespace std::chrono_literals;
+        const std::size_t seen = sim->records().size();
+        EXPECT_TRUE(panel->send(message));
+        const auto end = std::chrono::steady_clock::now() + 2s;
+        while (std::strlen(inDataBuffer) < message.size() &&
+               std::chrono::steady_clock::now() < end) {
+            Indata();
+            std::this_thread::sleep_for(1ms);
+        }
+        process();
+        profile_.loop();
+        EXPECT_STREQ(inDataBuffer, "");
+        markerBack_ = false;
+        transmitClientEvent(profile_.markerEvent, ++marker_);
+        while (!markerBack_ && std::chrono::steady_clock::now() < end + 2s) {
+            SimConnect_CallDispatch(hSimconnect, pump, nullptr);
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_TRUE(markerBack_);
+        transmitClientEvent(profile_.markerEvent, ++marker_);
+        return commandsUntilMarker(seen);
+    }
+
+  private:
+    // The profile's dispatch routine, watching for the marker on its way back.
+    static void pump(SIMCONNECT_RECV* p, DWORD cb, void* context) {
+        if (p->dwID == SIMCONNECT_RECV_ID_EVENT &&
+            reinterpret_cast<SIMCONNECT_RECV_EVENT*>(p)->uEventID ==
+                static_cast<DWORD>(running_->profile_.markerEvent))
+            running_->markerBack_ = true;
+        running_->profile_.dispatch(p, cb, context);
+    }
+
+    Commands commandsUntilMarker(std::size_t from) {
+        using namespace std::chrono_literals;
+        const std::string markerName(catalogue::eventName(profile_.markerEvent));
+        const std::string lastMarker = markerName + " " + std::to_string(marker_);
+        const auto end = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < end) {
+            Commands got;
+            for (const Record& r : recorded(from)) {
+                if (r.kind == "write") {
+                    got.push_back("write " + r.name + " " + r.field(0));
+                } else if (r.kind == "event" && !readRequests_.count(r.name)) {
+                    EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
+                    if (r.name + " " + r.field(1) == lastMarker) return got;
+                    if (r.name != markerName) got.push_back(r.name + " " + r.field(1));
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        ADD_FAILURE() << "the marker never reached the stand-in";
+        return {};
+    }
+
+    static inline ProfileInput* running_ = nullptr;
+    ProfileUnderTest profile_;
+    std::set<std::string> readRequests_;
+    bool markerBack_ = false;
+    int marker_ = 0;
+    ScopedSleep fastSleep_{[](int) {}};
+};
+
+} // namespace sky::test
