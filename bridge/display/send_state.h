@@ -83,6 +83,9 @@ struct SenderHooks {
                                // to three of these (the FSLabs rule)
     void (*everyTenSeconds)(); // on the free-running ten-second clock
     void (*fpaSent)();         // after an FPA value went to the panel
+    // Knob re-synchronisation of the blank-window sender, in correction window 2, 3 or 4
+    // after a knob input (the Fenix rule).
+    void (*knobWindow)(int window) = nullptr;
 };
 
 // The idle tasks: from 4.0 s after the last input the stage arms, and at 5.0 s the EFIS side

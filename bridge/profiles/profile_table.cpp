@@ -1,5 +1,6 @@
 #include "bridge/profiles/profile_table.h"
 
+#include "bridge/profiles/fenix/fenix.h"
 #include "bridge/profiles/stock/stock.h"
 #include "bridge/profiles/unsupported/unsupported.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 // The codes whose profile is not built yet.
 constexpr Profile flyByWireNotBuilt = unsupportedAs("\nFBW/HEADWIND/Horizon SIM", true);
-constexpr Profile fenixNotBuilt = unsupportedAs("\nFENIX", true);
 constexpr Profile iniBuildsNotBuilt = unsupportedAs("\nINIBUILDS", true);
 constexpr Profile fsLabsNotBuilt = unsupportedAs("\nFSL", true);
 
@@ -18,7 +18,7 @@ constexpr std::array<const Profile*, kProfileCount> kProfiles{
     &unsupportedProfile, // kProfileUnsupported
     &stockProfile,       // kProfileStock
     &flyByWireNotBuilt,  // kProfileFlyByWire
-    &fenixNotBuilt,      // kProfileFenix
+    &fenixProfile,       // kProfileFenix
     &iniBuildsNotBuilt,  // kProfileIniBuilds
     &fsLabsNotBuilt,     // kProfileFsLabs
 };

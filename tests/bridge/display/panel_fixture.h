@@ -1,21 +1,26 @@
 // A panel emulator on a pseudo-terminal, opened as the bridge's panel port, with the
 // display engine's state back at its start values and the simulator's clock under the
 // test's control.  A pass runs what the simulator worker runs for the display: read the
-// port, split off one message, the sender; it returns the commands that reached the panel.
+// port, split off one message, the sender (the FCU sender unless the test names the
+// blank-window one); it returns the commands that reached the panel.
 #pragma once
 
 #include "bridge/app/settings.h"
 #include "bridge/app/sim_worker.h"
 #include "bridge/app/supervision.h"
+#include "bridge/display/blank_sender.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/display_sender.h"
 #include "bridge/display/send_state.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/panel/serial_port.h"
+#include "bridge/sim/catalogues.h"
 #include "bridge/sim/sim_clock.h"
 #include "tests/support/temp_ports.h"
 #include "tools/panel_emulator/panel_emulator.h"
+#include "tools/simulator/standin.h"
+#include "tools/simulator/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace display_test {
@@ -54,6 +60,7 @@ class PanelFixture : public ::testing::Test {
     }
 
     void TearDown() override {
+        restoreStartState(); // later tests of the program see the engine as at start
         closeSerial();
         panel_.reset();
     }
@@ -74,6 +81,8 @@ class PanelFixture : public ::testing::Test {
         deltatime_pause = 0;
         sendaltdetect = 0;
         FSL_wait = 0;
+        fenix_update_status = 0;
+        fenix_brute_init_status = 0;
         recvstr[0] = '\0';
         inDataBuffer[0] = '\0';
         LLH = 777;
@@ -118,6 +127,8 @@ class PanelFixture : public ::testing::Test {
     int tenths_ = 1000; // simulator time, tenths of a second
     // What the active profile's row adds to each sender pass (none at start).
     SenderHooks hooks{};
+    // The sender a pass runs (the FCU sender unless the test names another).
+    void (*sender_)(const SenderHooks&) = sendvalue;
 
   private:
     Commands runPass(int advance, const std::string& message) {
@@ -133,7 +144,7 @@ class PanelFixture : public ::testing::Test {
         }
         process();
         if (split != nullptr) dropFirstMessage(); // as the profile frame does
-        sendvalue(hooks);
+        sender_(hooks);
         return drain();
     }
 
@@ -162,6 +173,64 @@ class PanelFixture : public ::testing::Test {
     sky::test::TempPorts ports_;
     std::unique_ptr<sky::emu::PanelEmulator> panel_;
     std::size_t seen_ = 0;
+};
+
+// The simulator stand-in on a socket of the test's own, with the bridge's session open on it
+// and the client events registered, for the events a sender gives the simulator.
+class SimSession {
+  public:
+    SimSession() : sim_(standin::Scenario{}, address_) {}
+    ~SimSession() {
+        if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
+        hSimconnect = nullptr;
+    }
+
+    void open() {
+        std::string error;
+        ASSERT_TRUE(sim_.listen(error)) << error;
+        sim_.start();
+        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
+                  SIMCONNECT_S_OK);
+        initcommands();
+    }
+
+    // The events ("NAME data", data signed) the simulator has received so far, once everything
+    // sent before has arrived: a marker event behind them, with a word of its own, shows that.
+    std::vector<std::string> events() {
+        SimConnect_TransmitClientEvent(hSimconnect, SIMCONNECT_OBJECT_ID_USER, marker, ++markers_,
+                                       SIMCONNECT_GROUP_PRIORITY_HIGHEST,
+                                       SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
+        const std::string markerName(sky::catalogue::eventName(marker));
+        const std::string markerWord = std::to_string(markers_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<std::string> got;
+            for (const auto& line : sim_.records()) {
+                std::vector<std::string> f;
+                std::size_t at = 0;
+                for (std::size_t tab; (tab = line.find('\t', at)) != std::string::npos;
+                     at = tab + 1)
+                    f.push_back(line.substr(at, tab - at));
+                f.push_back(line.substr(at));
+                if (f.size() < 5 || f[1] != "event") continue;
+                if (f[2] != markerName) {
+                    got.push_back(f[2] + " " + f[4]);
+                } else if (f[4] == markerWord) {
+                    return got;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << "the simulator did not receive the events";
+        return {};
+    }
+
+  private:
+    static constexpr int marker = 872; // an event no sender sends
+    std::string address_ = standin::uniqueSocketAddress();
+    standin::ScopedSimConnectAddress env_{address_};
+    standin::Standin sim_;
+    unsigned markers_ = 0;
 };
 
 } // namespace display_test
