@@ -34,6 +34,25 @@ struct Completion {
     bool done = false;
 };
 
+// Marks the message boxes of worker prompts among the window's children.
+constexpr const char* kWorkerPrompt = "skyWorkerPrompt";
+
+// What the user answered a worker's prompt; nothing when the box went without an answer.
+struct PromptAnswer {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool settled = false;
+    std::optional<QMessageBox::StandardButton> button;
+
+    void settle(std::optional<QMessageBox::StandardButton> given) {
+        std::lock_guard lock(mutex);
+        if (settled) return;
+        settled = true;
+        button = given;
+        cv.notify_all();
+    }
+};
+
 QString qtext(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -95,6 +114,19 @@ bool runOnWindowThread(const std::function<void(MyForm&)>& change, int timeoutMs
         if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) return false;
         completion->cv.wait_for(lock, kPollSlice);
     }
+    return true;
+}
+
+bool postToWindowThread(std::function<void(MyForm&)> change) {
+    MyForm* form = MyForm::instance();
+    if (form == nullptr || workersStopping()) return false;
+    QPointer<MyForm> target(form);
+    QMetaObject::invokeMethod(
+        form,
+        [change = std::move(change), target] {
+            if (target) change(*target);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -202,16 +234,39 @@ void showInstallPageFromWorker() {
     firmwareversion_visible();
 }
 
-QMessageBox::StandardButton messageBoxFromAnyThread(const QString& text, const QString& caption,
-                                                    QMessageBox::StandardButtons buttons,
-                                                    QMessageBox::Icon icon) {
-    // The answer outlives a caller that stopped waiting because the program is ending.
-    auto answer = std::make_shared<QMessageBox::StandardButton>(QMessageBox::NoButton);
-    runOnWindowThread([=](MyForm& form) {
-        QMessageBox box(icon, caption, text, buttons, &form);
-        *answer = static_cast<QMessageBox::StandardButton>(box.exec());
+std::optional<QMessageBox::StandardButton> askFromWorker(const QString& text,
+                                                         const QString& caption,
+                                                         QMessageBox::StandardButtons buttons,
+                                                         QMessageBox::Icon icon) {
+    // Shared with the box, which may outlive a worker that stopped waiting.
+    auto answer = std::make_shared<PromptAnswer>();
+    const bool shown = runOnWindowThread([=](MyForm& form) {
+        // Not modal: a modal box would hold the whole window until it is answered.
+        auto* box = new QMessageBox(icon, caption, text, buttons, &form);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->setProperty(kWorkerPrompt, true);
+        // Closing the box answers as its Escape key does: No where it has one, else its OK.
+        QAbstractButton* no = box->button(QMessageBox::No);
+        box->setEscapeButton(no != nullptr ? no : box->button(QMessageBox::Ok));
+        QObject::connect(box, &QMessageBox::finished, box, [answer, box] {
+            QAbstractButton* pressed = box->clickedButton();
+            answer->settle(box->standardButton(pressed != nullptr ? pressed : box->escapeButton()));
+        });
+        QObject::connect(box, &QObject::destroyed, [answer] { answer->settle(std::nullopt); });
+        box->show();
     });
-    return *answer;
+    if (!shown) return std::nullopt;
+    std::unique_lock lock(answer->mutex);
+    while (!answer->settled && !workersStopping()) answer->cv.wait_for(lock, kPollSlice);
+    if (workersStopping()) return std::nullopt;
+    return answer->button;
+}
+
+void dropWorkerPrompts(MyForm& form) {
+    for (auto* box : form.findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+        if (box->property(kWorkerPrompt).toBool()) delete box; // unanswered: no answer at all
+    }
 }
 
 void setCommunityDetectionSource(std::function<CommunityDetection()> source) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class MyForm;
@@ -20,6 +21,10 @@ enum class Lamp;
 // false, without running it, when there is no window, when the program is ending, or when
 // `timeoutMs` (if not negative) passes first.
 bool runOnWindowThread(const std::function<void(MyForm&)>& change, int timeoutMs = -1);
+
+// Queues `change` for the window thread and returns at once; it runs as soon as the window is
+// free.  False, without queuing it, when there is no window or the program is ending.
+bool postToWindowThread(std::function<void(MyForm&)> change);
 
 // Show (install-page state) or hide (main-page state) one control by its name.
 void setControlShown(const char* name, bool shown);
@@ -162,11 +167,18 @@ void setBackgroundFromAnyThread(Picture which);
 // The install-page switch: brings the install page back from the main page.
 void showInstallPageFromWorker();
 
-// Shows a message box on the window thread and returns the button pressed (the caller
-// waits; the window keeps working meanwhile).  NoButton when the program is ending.
-QMessageBox::StandardButton messageBoxFromAnyThread(const QString& text, const QString& caption,
-                                                    QMessageBox::StandardButtons buttons,
-                                                    QMessageBox::Icon icon);
+// A worker's prompt: shows a message box and waits for the user's answer.  The box holds only
+// the worker that asked; the window, its title buttons, its tabs, the tray and the other
+// worker go on while it is open.  No answer (nullopt) when the program ends, or the box is
+// taken down, before the user answered: the caller then acts on nothing.  Workers only.
+std::optional<QMessageBox::StandardButton> askFromWorker(const QString& text,
+                                                         const QString& caption,
+                                                         QMessageBox::StandardButtons buttons,
+                                                         QMessageBox::Icon icon);
+
+// Takes down every worker prompt still open, unanswered (the window is closing).  Window
+// thread.
+void dropWorkerPrompts(MyForm& form);
 
 // What the add-on installer detected of MSFS 2020, for Pathvisible.
 struct CommunityDetection {

@@ -182,11 +182,10 @@ void presenceCheck() {
     setLampFromAnyThread(Lamp::AddonLED, false);
     SERIALstartloop = 0;
     WASM_notfound_prompt = 1;
-    const auto answer =
-        messageBoxFromAnyThread(kAddonMissingText, kAddonMissingCaption,
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
-    if (workersStopping()) return;
-    if (answer == QMessageBox::Yes) {
+    const auto answer = askFromWorker(kAddonMissingText, kAddonMissingCaption,
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (!answer) return; // the program ended first
+    if (*answer == QMessageBox::Yes) {
         logAppend("\nRE-INSTALL WASM FOLDER\nMSFS restart is NEEDED.");
         ::delete_wrong_WASM();
         showInstallPageFromWorker();

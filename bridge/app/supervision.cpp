@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 
 std::atomic<std::int32_t> hardwarecheckfail{0};
@@ -60,9 +61,12 @@ bool isPortNumber(int code) {
     return code >= 1 && code <= 256;
 }
 
-bool askYes(const char* text, const char* caption) {
-    return messageBoxFromAnyThread(text, caption, QMessageBox::Yes | QMessageBox::No,
-                                   QMessageBox::Warning) == QMessageBox::Yes;
+// The user's Yes (true) or No (false); nothing when the program ended before an answer.
+std::optional<bool> askYes(const char* text, const char* caption) {
+    const auto answer =
+        askFromWorker(text, caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (!answer) return std::nullopt;
+    return *answer == QMessageBox::Yes;
 }
 
 // The lamps and choices of the panel's state, in one change on the window thread: the panel
@@ -90,22 +94,28 @@ void startUploader() {
 
 // ---- Build date ------------------------------------------------------------------------
 
-enum class Outcome { GoOn, EndBridge };
+// After a step that may prompt: go on with the pass, or return from the worker (to end the
+// bridge, or because the program ended while the prompt was open).
+enum class Outcome { GoOn, Return };
 
 Outcome handleBuildDate(std::int32_t date) {
     buildateupdated = 1;
     logAppend("\nBuild date: " + std::to_string(date) + "\n");
     builddateupdate("FCU firmware build date:" + std::to_string(date));
     if (date < kSupportedBuildDate) {
-        if (askYes(kUploaderPromptText, kFirmwareCaption)) {
+        const auto yes = askYes(kUploaderPromptText, kFirmwareCaption);
+        if (!yes) return Outcome::Return;
+        if (*yes) {
             startUploader();
-            return Outcome::EndBridge;
+            return Outcome::Return;
         }
-    } else if (date == kSupportedBuildDate) {
-        if (sky::newerFirmwareAnnounced(sky::defaultSwitchRequest()) &&
-            askYes(kFirmwarePagePromptText, kFirmwareCaption)) {
+    } else if (date == kSupportedBuildDate &&
+               sky::newerFirmwareAnnounced(sky::defaultSwitchRequest())) {
+        const auto yes = askYes(kFirmwarePagePromptText, kFirmwareCaption);
+        if (!yes) return Outcome::Return;
+        if (*yes) {
             sky::ShellExecuteW(sky::firmwarePageUrl());
-            return Outcome::EndBridge;
+            return Outcome::Return;
         }
     }
     builddate = 1;
@@ -157,7 +167,7 @@ int discoverAgain() {
     return port;
 }
 
-void rescan(bool first, int& period) {
+Outcome rescan(bool first, int& period) {
     if (first) {
         period = kPeriodStart;
         setLampFromAnyThread(Lamp::HardwareLED, false);
@@ -167,18 +177,22 @@ void rescan(bool first, int& period) {
     if (port == kNewerFirmware) {
         logAppend("-Velmora - Newer Dorvik firmware detected - Port: " + std::to_string(port) +
                   " -\n");
-        if ((first || newfirmwareprompt == 0) &&
-            askYes(kNewerFirmwareText, kNewerFirmwareCaption)) {
-            sky::ShellExecuteW(sky::updatePageUrl());
-            newfirmwareprompt = 1;
+        if (first || newfirmwareprompt == 0) {
+            const auto yes = askYes(kNewerFirmwareText, kNewerFirmwareCaption);
+            if (!yes) return Outcome::Return;
+            if (*yes) {
+                sky::ShellExecuteW(sky::updatePageUrl());
+                newfirmwareprompt = 1;
+            }
         }
     } else if (port == kOtherFirmware) {
         logAppend("-Velmora - SPAD.neXt firmware detected - Port: " + std::to_string(port) +
                   " -\n");
         if (first || otherwareprompt == 0) {
-            const auto answer = messageBoxFromAnyThread(kOtherFirmwareText, kOtherFirmwareCaption,
-                                                        QMessageBox::Ok, QMessageBox::Warning);
-            if (answer == QMessageBox::Ok) otherwareprompt = 1;
+            const auto answer = askFromWorker(kOtherFirmwareText, kOtherFirmwareCaption,
+                                              QMessageBox::Ok, QMessageBox::Warning);
+            if (!answer) return Outcome::Return;
+            if (*answer == QMessageBox::Ok) otherwareprompt = 1;
         }
     } else if (isPortNumber(port)) {
         logAppend("-Velmora - connected Port: " + std::to_string(port) + " -\n");
@@ -189,6 +203,7 @@ void rescan(bool first, int& period) {
         old_aircraft = 999;
         resetDISPLAY_requested = 1;
     }
+    return Outcome::GoOn;
 }
 
 // Tray handling; false when the pass is over (the worker slept instead).
@@ -214,15 +229,16 @@ void OnDoWork1() {
         sendRequests();
         const std::int32_t date = builddate;
         if (date != 0 && date != 1 && date < kLargestBuildDate &&
-            handleBuildDate(date) == Outcome::EndBridge)
+            handleBuildDate(date) == Outcome::Return)
             return;
         const int fail = hardwarecheckfail;
         if ((fail == 0 || fail == 1) && isPortNumber(connectedPort)) connectedState(period);
-        if (hardwarecheckfail == 2) rescan(true, period);
+        if (hardwarecheckfail == 2 && rescan(true, period) == Outcome::Return) return;
         const int count = hardwarecheckfail;
         const int port = connectedPort;
-        if (count > 3 && count % 3 == 0 && port != kNewerFirmware && port != kOtherFirmware)
-            rescan(false, period);
+        if (count > 3 && count % 3 == 0 && port != kNewerFirmware && port != kOtherFirmware &&
+            rescan(false, period) == Outcome::Return)
+            return;
         if (MSFSstartloop == 1) hardwarecheckfail.fetch_add(1);
         if (MSFSON == 0) period = buildateupdated == 1 ? kPeriodLong : kPeriodNoSimulator;
         workerSleep(period * kPeriodUnitMs);

@@ -35,6 +35,6 @@ inline constexpr std::int32_t kLargestBuildDate = 21000000;
 inline constexpr int kNewerFirmware = 600;
 inline constexpr int kOtherFirmware = 700;
 
-// The worker body.  It returns only to end the bridge (hand-over to the firmware uploader
-// or the firmware page); its completion then closes the window.
+// The worker body.  It returns to end the bridge (hand-over to the firmware uploader or the
+// firmware page), when its completion closes the window, and once the program is ending.
 void OnDoWork1();

@@ -289,6 +289,8 @@ void MyForm::buildLayout() {
     for (auto* dialog : {folderBrowserDialog1, folderBrowserDialog2}) {
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
+        // Modal to the window only: the tray's Quit and a worker's prompt still answer.
+        dialog->setWindowModality(Qt::WindowModal);
     }
     Versionnumber->setFocusPolicy(Qt::StrongFocus);
 }
@@ -566,6 +568,7 @@ void MyForm::shutdownSequence() {
 }
 
 void MyForm::closeLikeCloseButton() {
+    askWorkersToStop(); // none takes the panel again once it is dark
     shutdownSequence();
     close();
 }
@@ -580,6 +583,10 @@ void MyForm::closeEvent(QCloseEvent* event) {
 }
 
 void MyForm::MyForm_FormClosed() {
+    // The workers hear first that the program ends: one that waits for a prompt's answer
+    // then takes the box's going away for no answer at all.
+    askWorkersToStop();
+    dropWorkerPrompts(*this);
     shutdownSequence();
     notifyIcon1->hide();
     if (closedOnce_) return;

@@ -37,6 +37,10 @@ void workerSleep(int ms) {
     }
 }
 
+void askWorkersToStop() {
+    stopping = true;
+}
+
 void stopWorkers() {
     stopping = true;
     for (auto& thread : threads)

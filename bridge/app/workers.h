@@ -19,6 +19,10 @@ bool workersStopping();
 // returning early when the program is ending.
 void workerSleep(int ms);
 
+// The program is ending (the window closes): every worker's loop and wait gives up from now
+// on, a worker waiting for a prompt's answer included.  Any thread.
+void askWorkersToStop();
+
 // Ends the program's workers: asks them to stop and joins them.  Afterwards workers can be
 // started again (tests build more than one window per process).
 void stopWorkers();

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -477,27 +479,65 @@ TEST(WindowClose, CloseButtonAndClosedEventEndTheWindowOnce) {
     EXPECT_EQ(closedCount, 1);
 }
 
-TEST(WindowMessages, WorkerMessageBoxWaitsForTheUsersAnswer) {
-    BridgeEnv env;
-    MyForm& form = env.window();
-    form.show();
-    QString shownText;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+namespace {
+
+// The worker's box among the window's top-level widgets, once it shows.
+QMessageBox* shownBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(WindowMessages, WorkerPromptWaitsForTheAnswerWithoutHoldingTheWindow) {
+    using Answer = std::optional<QMessageBox::StandardButton>;
+    const struct {
+        const char* how;
+        std::function<void(MyForm&, QMessageBox&)> leave;
+        Answer expected;
+    } cases[] = {
+        {"Yes", [](MyForm&, QMessageBox& box) { box.button(QMessageBox::Yes)->click(); },
+         QMessageBox::Yes},
+        {"No", [](MyForm&, QMessageBox& box) { box.button(QMessageBox::No)->click(); },
+         QMessageBox::No},
+        // The box's own close means No, as its Escape does.
+        {"box closed", [](MyForm&, QMessageBox& box) { box.close(); }, QMessageBox::No},
+        // The window closing takes the box down: the worker gets no answer at all.
+        {"window closed", [](MyForm& form, QMessageBox&) { form.close(); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        BridgeEnv env;
+        MyForm& form = env.window();
+        form.show();
+        QString shownText;
+        bool modal = true;
+        bool windowWorked = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QMessageBox* box = shownBox();
+            if (box == nullptr) return;
+            answer.stop();
             shownText = box->text();
-            box->button(QMessageBox::No)->click();
-        }
-    });
-    answer.start(20);
-    auto result = QMessageBox::NoButton;
-    apptest::runOnWorkerThread([&] {
-        result = messageBoxFromAnyThread("Do you want to select the community directory again?.",
-                                         "Velmora WASM plugin not detected",
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
-    });
-    EXPECT_EQ(result, QMessageBox::No);
-    EXPECT_EQ(shownText, "Do you want to select the community directory again?.");
+            modal = box->isModal() || QApplication::activeModalWidget() != nullptr;
+            form.EFIS_tab->click(); // the window goes on meanwhile
+            windowWorked = EFIS_tab_status == 1;
+            c.leave(form, *box);
+        });
+        answer.start(20);
+        Answer result = QMessageBox::Ok;
+        apptest::runOnWorkerThread([&] {
+            result = askFromWorker("Do you want to select the community directory again?.",
+                                   "Velmora WASM plugin not detected",
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+        });
+        EXPECT_EQ(result, c.expected) << c.how;
+        EXPECT_EQ(shownText, "Do you want to select the community directory again?.") << c.how;
+        EXPECT_FALSE(modal) << c.how;
+        EXPECT_TRUE(windowWorked) << c.how;
+        EXPECT_TRUE(waitUntil([] { return shownBox() == nullptr; })) << c.how;
+    }
 }
 
 TEST(WindowLayout, TextsUseTheStandInFontWhereTheOriginalIsMissing) {

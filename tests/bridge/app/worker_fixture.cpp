@@ -42,12 +42,8 @@ void BoxAnswerer::look() {
         if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) continue;
         box->setProperty("answered", true);
         shown_.push_back({box->windowTitle(), box->text()});
-        QAbstractButton* button = box->button(answer_(box->windowTitle()));
-        if (button != nullptr) {
-            button->click();
-        } else {
-            box->done(QMessageBox::NoButton); // never leave a box open: the test would hang
-        }
+        // NoButton leaves the box open, as a user who has not answered yet.
+        if (QAbstractButton* button = box->button(answer_(box->windowTitle()))) button->click();
     }
 }
 

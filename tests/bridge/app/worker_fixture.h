@@ -24,7 +24,7 @@
 namespace apptest {
 
 // Answers every message box the window shows: records its caption and text, then presses
-// the button `answer` gives for the caption.
+// the button `answer` gives for the caption (NoButton: leaves the box open).
 class BoxAnswerer {
   public:
     struct Shown {
