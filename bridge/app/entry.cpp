@@ -15,9 +15,6 @@
 
 namespace {
 
-// How long a second start may wait for this window to come forward.
-constexpr int kRaiseTimeoutMs = 3000;
-
 constexpr const char* kAlreadyRunning =
     "Application is already running\n\nOnly instance open at a time.\n\nPlease double check "
     "the System Tray.";
@@ -47,17 +44,18 @@ void raiseRunningInstance() {
 }
 
 std::unique_ptr<sky::WindowBeacon> publishWindow() {
+    // A second start's requests are queued for the window thread and taken at once: a window
+    // busy with a discovery or an install comes forward as soon as it is free, and the second
+    // start ends without waiting for it.
     sky::WindowBeacon::Handlers handlers;
     handlers.openIcon = [] {
-        return runOnWindowThread([](MyForm& form) { form.noti_singleclick(); }, kRaiseTimeoutMs);
+        return postToWindowThread([](MyForm& form) { form.noti_singleclick(); });
     };
     handlers.setForegroundWindow = [] {
-        return runOnWindowThread(
-            [](MyForm& form) {
-                form.raise();
-                form.activateWindow();
-            },
-            kRaiseTimeoutMs);
+        return postToWindowThread([](MyForm& form) {
+            form.raise();
+            form.activateWindow();
+        });
     };
     return std::make_unique<sky::WindowBeacon>(kWindowTitle, std::move(handlers));
 }

@@ -23,7 +23,8 @@ bool isAutomaticStart(const std::vector<std::string>& args);
 // "already running" message when that fails.
 void raiseRunningInstance();
 
-// Lets a second start find this window and raise it (out of the tray too).
+// Lets a second start find this window and raise it (out of the tray too); a busy window
+// comes forward once it is free.
 std::unique_ptr<sky::WindowBeacon> publishWindow();
 
 // The whole program: returns -1 when another instance runs, else 0 once the window closed.

@@ -88,7 +88,7 @@ int detectionCase(const CommunityDetection& d) {
 
 } // namespace
 
-bool runOnWindowThread(const std::function<void(MyForm&)>& change, int timeoutMs) {
+bool runOnWindowThread(const std::function<void(MyForm&)>& change) {
     MyForm* form = MyForm::instance();
     if (form == nullptr) return false;
     if (QThread::currentThread() == form->thread()) {
@@ -107,11 +107,9 @@ bool runOnWindowThread(const std::function<void(MyForm&)>& change, int timeoutMs
             completion->cv.notify_all();
         },
         Qt::QueuedConnection);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(completion->mutex);
     while (!completion->done) {
         if (workersStopping()) return false;
-        if (timeoutMs >= 0 && std::chrono::steady_clock::now() >= deadline) return false;
         completion->cv.wait_for(lock, kPollSlice);
     }
     return true;
@@ -241,6 +239,7 @@ std::optional<QMessageBox::StandardButton> askFromWorker(const QString& text,
     // Shared with the box, which may outlive a worker that stopped waiting.
     auto answer = std::make_shared<PromptAnswer>();
     const bool shown = runOnWindowThread([=](MyForm& form) {
+        if (workersStopping()) return; // the window closed while this waited its turn
         // Not modal: a modal box would hold the whole window until it is answered.
         auto* box = new QMessageBox(icon, caption, text, buttons, &form);
         box->setAttribute(Qt::WA_DeleteOnClose);

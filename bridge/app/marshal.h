@@ -18,9 +18,8 @@ class MyForm;
 enum class Lamp;
 
 // Runs `change` on the window thread with the window and waits until it has run.  Returns
-// false, without running it, when there is no window, when the program is ending, or when
-// `timeoutMs` (if not negative) passes first.
-bool runOnWindowThread(const std::function<void(MyForm&)>& change, int timeoutMs = -1);
+// false, without running it, when there is no window or the program is ending.
+bool runOnWindowThread(const std::function<void(MyForm&)>& change);
 
 // Queues `change` for the window thread and returns at once; it runs as soon as the window is
 // free.  False, without queuing it, when there is no window or the program is ending.

@@ -26,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -49,6 +50,9 @@ constexpr const char* kBalloonTitle = "Velmora";
 constexpr const char* kBalloonText = "MSFS 2020/2024 RWK is currently operating in the "
                                      "background.\nYou can access it through the System Tray.";
 constexpr int kBalloonMs = 300;
+// Desktop trays that keep a balloon for a minimum time raise anything shorter to ten seconds;
+// a tray that honours any time would drop 300 ms before a word of it is read.
+constexpr int kBalloonMinimumMs = 10000;
 
 // Colours as 0xAARRGGBB; 0 leaves the toolkit's colour (or a transparent background).
 constexpr std::uint32_t kWhite = 0xffffffff;
@@ -139,9 +143,11 @@ void applyLook(QWidget* w, const ControlSpec& row) {
     if (row.points > 0) w->setFont(windowFont(row.points, row.bold));
     QPalette pal = w->palette();
     if (row.foreground != 0) {
+        // The colour of the control's own words only.  The Text role stays with Base: the
+        // style draws an option's dot and a box's check mark with it on a Base-coloured
+        // ground, and white words must not make a white dot.
         const QColor fg = QColor::fromRgba(row.foreground);
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            pal.setColor(role, fg);
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText}) pal.setColor(role, fg);
     }
     if (row.background != 0) {
         const QColor bg = QColor::fromRgba(row.background);
@@ -247,7 +253,13 @@ void MyForm::buildLayout() {
     foldernotfound = make<QLabel>(this, "foldernotfound");
     for (auto* option : {WindowsStore, Steam, radioButton1, radioButton2})
         option->setAutoExclusive(false);
-    for (auto* box : {Path, textBox1}) box->setFrameShape(QFrame::NoFrame);
+    for (auto* box : {Path, textBox1}) {
+        box->setFrameShape(QFrame::NoFrame);
+        // A 32-pixel box has no room for scroll bars: a long path scrolls inside it with the
+        // cursor, as in a one-line text box.
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     install_progress->setTextVisible(false);
 
     FCU_tab = make<ImageButton>(this, "FCU_tab");
@@ -517,7 +529,8 @@ void MyForm::hideToTray() {
     setWindowState(windowState() | Qt::WindowMinimized);
     hide();
     ++balloonsShown_;
-    notifyIcon1->showMessage(kBalloonTitle, kBalloonText, QSystemTrayIcon::Information, kBalloonMs);
+    notifyIcon1->showMessage(kBalloonTitle, kBalloonText, QSystemTrayIcon::Information,
+                             std::max(kBalloonMs, kBalloonMinimumMs));
 }
 
 void MyForm::noti_singleclick() {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <thread>
 
 using apptest::BridgeEnv;
 using apptest::readFile;
@@ -48,6 +50,15 @@ bool started(const BridgeEnv& env, QProcess& p) {
                },
                std::chrono::seconds(20)) &&
            p.state() == QProcess::Running;
+}
+
+// Whether the process has ended (waiting to be reaped), without reaping it.
+bool hasEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    return close == std::string::npos || line.compare(close + 1, 3, " Z ") == 0;
 }
 
 bool finished(QProcess& p) {
@@ -94,6 +105,34 @@ TEST(Entry, SecondStartRaisesTheFirstOutOfTheTrayAndExitsMinusOne) {
     EXPECT_EQ(minimized, 0);
     // The second start never touched the first one's log.
     EXPECT_EQ(readFile(log), kStartedLog);
+}
+
+TEST(Entry, SecondStartWhileTheFirstWindowIsBusyRaisesItOnceFreeWithoutAMessage) {
+    BridgeEnv env;
+    sky::NamedMutex mutex(kInstanceMutexName);
+    MyForm& form = env.window();
+    auto beacon = publishWindow();
+    form.show();
+    form.hideToTray();
+    ASSERT_FALSE(form.isVisible());
+
+    auto second = startBridge(env);
+    const auto pid = static_cast<pid_t>(second->processId());
+    // The window thread busy as during an install, until the second start has ended (or
+    // long past the time a second start would wait for it).
+    bool endedWhileBusy = false;
+    QTimer::singleShot(0, &form, [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!endedWhileBusy && std::chrono::steady_clock::now() < deadline) {
+            endedWhileBusy = hasEnded(pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    ASSERT_TRUE(finished(*second)); // a second start that showed a message would still run
+    EXPECT_TRUE(endedWhileBusy);
+    EXPECT_EQ(second->exitCode(), 255); // -1
+    EXPECT_TRUE(waitUntil([&] { return form.isVisible(); }));
+    EXPECT_EQ(minimized, 0);
 }
 
 TEST(Entry, NamedMutexIsFreeAgainWhenItsOwnerEnds) {

@@ -8,9 +8,11 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QStyleOptionButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -26,13 +28,23 @@ std::size_t distinctColours(const QImage& image) {
     return colours.size();
 }
 
-void saveAndCheck(MyForm& form, const char* name) {
+// The centre of an option's round indicator, in the window's coordinates.
+QPoint indicatorCentre(MyForm& form, QRadioButton* option) {
+    QStyleOptionButton look;
+    look.initFrom(option);
+    const QRect indicator =
+        option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &look, option);
+    return option->mapTo(&form, indicator.center());
+}
+
+QImage saveAndCheck(MyForm& form, const char* name) {
     const QImage image = form.grab().toImage();
     EXPECT_EQ(image.size(), QSize(597, 335)) << name;
     EXPECT_GT(distinctColours(image), 20u) << name;
     std::filesystem::create_directories(SKY_SCREENSHOT_DIR);
     const auto file = std::filesystem::path(SKY_SCREENSHOT_DIR) / name;
     EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "PNG")) << file;
+    return image;
 }
 
 } // namespace
@@ -76,4 +88,36 @@ TEST(Screenshots, EveryPictureIsDrawnAtItsSize) {
     const QColor white = picture(Picture::RED).toImage().pixelColor(11, 11);
     EXPECT_GT(white.lightness(), 200);
     EXPECT_FALSE(programIcon().isNull());
+}
+
+TEST(Screenshots, InstallPageShowsWhichStoreIsChosen) {
+    BridgeEnv env;
+    MyForm& form = env.window();
+    form.show();
+    showInstallPageFromWorker();
+    struct Edition {
+        ManualOptionButton* steam;
+        ManualOptionButton* store;
+    };
+    const Edition editions[] = {{form.Steam, form.WindowsStore},
+                                {form.radioButton2, form.radioButton1}};
+    for (const bool steam : {true, false}) {
+        for (const auto& e : editions) (steam ? e.steam : e.store)->click(); // the user's choice
+        const QImage image =
+            saveAndCheck(form, steam ? "install_page_steam.png" : "install_page_store.png");
+        for (const auto& e : editions) {
+            ManualOptionButton* chosen = steam ? e.steam : e.store;
+            ManualOptionButton* other = steam ? e.store : e.steam;
+            ASSERT_TRUE(chosen->isChecked());
+            ASSERT_FALSE(other->isChecked());
+            // The chosen one's dot stands out from the empty circle of the other.
+            const QColor dot = image.pixelColor(indicatorCentre(form, chosen));
+            const QColor empty = image.pixelColor(indicatorCentre(form, other));
+            EXPECT_GT(std::abs(dot.lightness() - empty.lightness()), 120)
+                << chosen->objectName().toStdString() << " dot " << dot.name().toStdString()
+                << " on " << empty.name().toStdString();
+            // The words beside the dots keep their white.
+            EXPECT_EQ(chosen->palette().color(QPalette::WindowText), QColor(Qt::white));
+        }
+    }
 }

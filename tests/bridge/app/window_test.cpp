@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -150,6 +151,28 @@ TEST(WindowLayout, EveryControlAtItsPlaceWithItsText) {
     EXPECT_EQ(form.notifyIcon1->toolTip(), "Velmora MSFS 2020/2024 RWK");
     ASSERT_EQ(form.contextMenuStrip1->actions().size(), 1);
     EXPECT_EQ(form.quitToolStripMenuItem->text(), "Quit");
+}
+
+TEST(WindowLayout, FolderBoxesShowNoScrollBarWhateverThePathsLength) {
+    BridgeEnv env;
+    MyForm& form = env.window();
+    form.show();
+    showInstallPageFromWorker();
+    std::string longPath = "/home/pilot/.local/share/Steam/steamapps/compatdata/Community";
+    while (longPath.size() < 300) longPath += "/Velmora_folder";
+    longPath.resize(300);
+    for (const std::string& path : {std::string("/games/MSFS/Community"), longPath}) {
+        for (QPlainTextEdit* box : {form.Path, form.textBox1}) {
+            box->setPlainText(QString::fromStdString(path));
+            box->moveCursor(QTextCursor::End); // a user typing at its end
+            QApplication::processEvents();
+            const std::string name = box->objectName().toStdString();
+            EXPECT_EQ(box->size(), QSize(487, 32)) << name;
+            EXPECT_FALSE(box->verticalScrollBar()->isVisible()) << name << " " << path.size();
+            EXPECT_FALSE(box->horizontalScrollBar()->isVisible()) << name << " " << path.size();
+            EXPECT_EQ(box->toPlainText().toStdString(), path) << name; // nothing cut off
+        }
+    }
 }
 
 TEST(WindowPages, MainAndInstallPageShowExactlyTheirControls) {
