@@ -1,6 +1,7 @@
 #include "bridge/profiles/profile_table.h"
 
 #include "bridge/profiles/fenix/fenix.h"
+#include "bridge/profiles/ini/ini.h"
 #include "bridge/profiles/stock/stock.h"
 #include "bridge/profiles/unsupported/unsupported.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 // The codes whose profile is not built yet.
 constexpr Profile flyByWireNotBuilt = unsupportedAs("\nFBW/HEADWIND/Horizon SIM", true);
-constexpr Profile iniBuildsNotBuilt = unsupportedAs("\nINIBUILDS", true);
 constexpr Profile fsLabsNotBuilt = unsupportedAs("\nFSL", true);
 
 // By profile code.
@@ -19,7 +19,7 @@ constexpr std::array<const Profile*, kProfileCount> kProfiles{
     &stockProfile,       // kProfileStock
     &flyByWireNotBuilt,  // kProfileFlyByWire
     &fenixProfile,       // kProfileFenix
-    &iniBuildsNotBuilt,  // kProfileIniBuilds
+    &iniProfile,         // kProfileIniBuilds
     &fsLabsNotBuilt,     // kProfileFsLabs
 };
 
