@@ -259,8 +259,7 @@ TEST(Scenario, ReadsEditionStringsAndOrdersTheTimeline) {
 }
 
 TEST(Scenario, EveryShippedScenarioLoads) {
-    const auto dir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() /
-                     "tools" / "simulator" / "scenarios";
+    const auto dir = std::filesystem::path(SKY_SOURCE_DIR) / "tools" / "simulator" / "scenarios";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".json") continue;

@@ -435,9 +435,7 @@ TEST(ShippedScenarios, SessionIdentifiesTheAircraftAndHearsTheAddon) {
         {"fenix-a320-2024.json", 3, true}, {"fsl-a321-2020.json", 3, true},
         {"ini-a350-2024.json", 6, true},   {"no-addon-a20n-2024.json", 1, false},
     };
-    const auto dir =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-        "tools" / "simulator" / "scenarios";
+    const auto dir = std::filesystem::path(SKY_SOURCE_DIR) / "tools" / "simulator" / "scenarios";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         resetCoreState();
