@@ -2,10 +2,11 @@
 
 #include "bridge/installer/addon_install.h"
 #include "bridge/sim/identification.h"
+#include "platform/plain_file.h"
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <istream>
 #include <string_view>
 
 int FBW_ver_dev_temp = 0;
@@ -60,9 +61,7 @@ std::filesystem::path a339xFile(const std::string& communityFolder) {
 }
 
 std::string releaseNameLine(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return {};
-    std::ifstream in(file, std::ios::binary);
+    sky::PlainFileIn in(file);
     if (!in) return {};
     std::size_t budget = kMaxRead;
     // The first word of the file is skipped; the rest of its line is the first line.

@@ -2,26 +2,25 @@
 
 #include "bridge/app/start_paths.h"
 
-#include <fstream>
+#include "platform/plain_file.h"
+
 #include <string>
 
 std::mutex logLock;
 
 namespace {
 
-void writeLog(std::string_view text, std::ios::openmode mode) {
+void writeLog(std::string_view text, bool append) {
     std::lock_guard lock(logLock);
-    std::ofstream out(logpath, std::ios::binary | mode);
-    if (out) out << text;
+    sky::writePlainFile(logpath, text, append);
 }
 
 } // namespace
 
 void logStart() {
-    writeLog("------Velmora MSFS RWK version " + std::string(version) + " loaded------\n",
-             std::ios::trunc);
+    writeLog("------Velmora MSFS RWK version " + std::string(version) + " loaded------\n", false);
 }
 
 void logAppend(std::string_view entry) {
-    writeLog(entry, std::ios::app);
+    writeLog(entry, true);
 }

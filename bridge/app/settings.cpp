@@ -1,6 +1,7 @@
 #include "bridge/app/settings.h"
 
-#include <fstream>
+#include "platform/plain_file.h"
+
 #include <string>
 
 std::atomic<std::int32_t> EXPEDSTATUS{0};
@@ -10,7 +11,7 @@ std::atomic<std::int32_t> s_changed{0};
 std::atomic<std::int32_t> autostart{0};
 
 std::int32_t readSettingValue(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    sky::PlainFileIn in(file);
     std::int32_t value = 0;
     if (!(in >> value)) return 0;
     return value;
@@ -19,6 +20,5 @@ std::int32_t readSettingValue(const std::filesystem::path& file) {
 void writeSettingValue(const std::filesystem::path& file, std::int32_t value) {
     std::error_code ec;
     if (!std::filesystem::is_directory(file.parent_path(), ec)) return;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (out) out << std::to_string(value);
+    sky::writePlainFile(file, std::to_string(value));
 }

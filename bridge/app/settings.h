@@ -19,10 +19,10 @@ extern std::atomic<std::int32_t> s_changed;
 // Auto start: 1 on, anything else off.
 extern std::atomic<std::int32_t> autostart;
 
-// The first word of the file as a decimal number; a file that is missing, empty or does not
-// begin with a number (or one out of range) reads as 0.
+// The first word of the file as a decimal number; a file that is missing, not a regular file
+// (a FIFO, a device), empty or does not begin with a number (or one out of range) reads as 0.
 std::int32_t readSettingValue(const std::filesystem::path& file);
 
 // Replaces the file's content with the value in decimal, without a line break.  A write
-// that fails is dropped; the folder is never created.
+// that fails, or one to anything but a regular file, is dropped; the folder is never created.
 void writeSettingValue(const std::filesystem::path& file, std::int32_t value);

@@ -2,9 +2,9 @@
 
 #include "bridge/installer/addon_folders.h"
 #include "platform/known_folders.h"
+#include "platform/plain_file.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace sky {
 namespace fs = std::filesystem;
@@ -66,7 +66,7 @@ fs::path userCfgFolder(const S& s, const InstallRow& r) {
 // that can be a path (isPathText).
 std::optional<std::string> installedPackagesPath(const fs::path& userCfg) {
     constexpr std::string_view key = "InstalledPackagesPath";
-    std::ifstream in(userCfg, std::ios::binary);
+    PlainFileIn in(userCfg);
     std::optional<std::string> value;
     std::string line;
     while (std::getline(in, line)) {

@@ -2,12 +2,12 @@
 
 #include "bridge/installer/addon_folders.h"
 
-#include <fstream>
+#include "platform/plain_file.h"
 
 namespace sky {
 
 std::optional<std::string> readLastLine(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    PlainFileIn in(file);
     std::optional<std::string> last;
     std::string line;
     while (std::getline(in, line)) {
@@ -37,13 +37,7 @@ bool readSavedFolder(const std::filesystem::path& file, std::string& folder) {
 }
 
 void writeSavedFolder(const std::filesystem::path& file, std::string_view folderText, bool valid) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    if (valid) {
-        out << folderText;
-    } else {
-        out << noFolderMarker << "\r\n";
-    }
+    writePlainFile(file, valid ? std::string(folderText) : std::string(noFolderMarker) + "\r\n");
 }
 
 } // namespace sky

@@ -15,9 +15,9 @@ inline constexpr std::string_view noFolderMarker = "94340634";
 // Lines longer than this end the reading.
 inline constexpr std::size_t savedLineMax = 499;
 
-// The last line of the file without its line end; nothing when the file is missing or
-// holds no line.  A line longer than savedLineMax ends the reading: the line before it
-// counts.
+// The last line of the file without its line end; nothing when the file is missing, is not
+// a regular file (a FIFO, a device) or holds no line.  A line longer than savedLineMax ends the
+// reading: the line before it counts.
 std::optional<std::string> readLastLine(const std::filesystem::path& file);
 
 // The folder the file names now: its last line, or empty when there is none or the line
@@ -29,7 +29,8 @@ std::string savedFolderText(const std::filesystem::path& file);
 bool readSavedFolder(const std::filesystem::path& file, std::string& folder);
 
 // Replaces the file's content: the folder text without a line end when `valid`, else the
-// marker and a CR LF line end.  A file that cannot be written is left as it is.
+// marker and a CR LF line end.  A file that cannot be written, or anything but a regular
+// file, is left as it is.
 void writeSavedFolder(const std::filesystem::path& file, std::string_view folderText, bool valid);
 
 } // namespace sky

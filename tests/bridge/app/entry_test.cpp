@@ -2,7 +2,9 @@
 // argument, the banner, and the clean end on SIGTERM.
 #include "bridge/app/entry.h"
 #include "bridge/app/window.h"
+#include "platform/single_instance.h"
 #include "tests/bridge/app/app_fixture.h"
+#include "tools/panel_emulator/panel_emulator.h"
 
 #include <QMessageBox>
 #include <QProcess>
@@ -13,6 +15,8 @@
 #include <csignal>
 #include <fstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 using apptest::BridgeEnv;
 using apptest::readFile;
@@ -201,4 +205,40 @@ TEST(Entry, AlreadyRunningMessageWhenTheFirstWindowCannotBeRaised) {
     EXPECT_EQ(title, "Error");
     EXPECT_EQ(text, "Application is already running\n\nOnly instance open at a time.\n\nPlease "
                     "double check the System Tray.");
+}
+
+TEST(Entry, FifoInPlaceOfAnOwnFileCountsAsMissingAndSigtermStillEnds) {
+    // Without its saved folder file (or with the 2024 one missing) the window opens on the
+    // install page; otherwise on the main page, whose first discovery reaches the panel.
+    struct Case {
+        const char* file;
+        bool mainPage;
+    };
+    const Case cases[] = {
+        {"Velmora_log.txt", true},  {"path.txt", false},      {"path2024.txt", false},
+        {"expedstatus.txt", true},  {"auto_start.txt", true}, {"efis_seletor.txt", true},
+        {"efis_control.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        BridgeEnv env;
+        sky::emu::PanelEmulator panel(env.root() / "ports", 1);
+        const auto fifo = env.settings() / c.file;
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        auto bridge = startBridge(env);
+        // The window is up once it is published; the constructor chose its page before.
+        EXPECT_TRUE(waitUntil([] { return sky::FindWindowA(kWindowTitle) != nullptr; },
+                              std::chrono::seconds(20)));
+        if (c.mainPage) {
+            EXPECT_TRUE(panel.waitForCommands(1, std::chrono::seconds(20)));
+        }
+        kill(static_cast<pid_t>(bridge->processId()), SIGTERM);
+        ASSERT_TRUE(finished(*bridge));
+        EXPECT_EQ(bridge->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(bridge->exitCode(), 0);
+        struct stat st {};
+        ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)); // left as it was
+    }
 }

@@ -2,6 +2,8 @@
 #include "bridge/installer/discovery.h"
 #include "installer_fixture.h"
 
+#include <sys/stat.h>
+
 namespace sky::test {
 namespace {
 
@@ -229,6 +231,17 @@ TEST_F(InstallerTest, UserCfgLookupNeedsTheInstallFirst) {
     EXPECT_EQ(searchMSFSversion(s, STEAM, MSFS2020),
               (roaming / steam20 / "Packages" / "Community").string());
     EXPECT_EQ(searchMSFSversion_u(s, STEAM), "/games/msfs/Community");
+}
+
+TEST_F(InstallerTest, UserCfgThatIsAFifoHoldsNoFolderAndNeverWaits) {
+    fs::create_directories(roaming / steam20);
+    ASSERT_EQ(mkfifo((roaming / steam20 / "UserCfg.opt").c_str(), 0600), 0);
+    InstallerState s;
+    readKnownFolders(s);
+    detectInstalls(s);
+    EXPECT_TRUE(s.STEAMdetected);
+    EXPECT_FALSE(s.STEAMdetected_u_l);
+    EXPECT_EQ(s.steampath, (roaming / steam20 / "Packages" / "Community").string());
 }
 
 } // namespace
