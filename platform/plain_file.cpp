@@ -33,7 +33,9 @@ int openRegular(const std::filesystem::path& file, int flags) {
 
 class FileBuffer : public std::streambuf {
   public:
-    explicit FileBuffer(int fd) : fd_(fd) { setg(data_.data(), data_.data() + 1, data_.data() + 1); }
+    explicit FileBuffer(int fd) : fd_(fd) {
+        setg(data_.data(), data_.data() + 1, data_.data() + 1);
+    }
     ~FileBuffer() override {
         if (fd_ >= 0) ::close(fd_);
     }
