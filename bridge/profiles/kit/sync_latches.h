@@ -5,3 +5,14 @@
 
 inline int FBW_FD_SYNC = 0;
 inline int FBW_LS_SYNC = 0;
+
+// One pass of a one-shot: while the sides differ `send` runs once and the latch closes; once
+// they agree the latch opens again for the next difference.
+template <class Send> void syncOnce(bool sidesDiffer, int& latch, Send send) {
+    if (!sidesDiffer) {
+        latch = 0;
+    } else if (latch == 0) {
+        send();
+        latch = 1;
+    }
+}
