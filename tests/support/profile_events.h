@@ -1,0 +1,63 @@
+// A profile session that reads back the events an action sent, in order, as the simulator
+// stand-in recorded them ("NAME data", data as a signed number).  A marker event that no
+// profile sends from its mapping or re-synchronisation, with a word of its own, shows that
+// everything before it has arrived.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bridge/sim/catalogues.h"
+#include "bridge/sim/sim_commands.h"
+#include "tests/support/profile_session.h"
+
+namespace sky::test {
+
+using Events = std::vector<std::string>;
+
+// An event as the stand-in records it.
+inline std::string ev(int id, int data = 0) {
+    return std::string(catalogue::eventName(id)) + " " + std::to_string(data);
+}
+
+class EventSession : public ProfileSession {
+  protected:
+    using ProfileSession::ProfileSession;
+
+    // What the stand-in recorded of the events `act` sent, in order.
+    Events eventsOf(const std::function<void()>& act) {
+        using namespace std::chrono_literals;
+        const std::size_t from = sim->records().size();
+        act();
+        transmitClientEvent(markerEvent, ++marker_);
+        const std::string markerName(catalogue::eventName(markerEvent));
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < end) {
+            Events got;
+            for (const Record& r : recorded(from)) {
+                if (r.kind != "event") continue;
+                if (r.name == markerName) {
+                    if (r.field(1) == std::to_string(marker_)) return got;
+                    continue;
+                }
+                EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
+                got.push_back(r.name + " " + r.field(1));
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        ADD_FAILURE() << "the marker never reached the stand-in";
+        return {};
+    }
+
+  private:
+    static constexpr int markerEvent = 872;
+    int marker_ = 0;
+};
+
+} // namespace sky::test
