@@ -1,6 +1,7 @@
 #include "bridge/profiles/profile_table.h"
 
 #include "bridge/profiles/fenix/fenix.h"
+#include "bridge/profiles/fsl/fsl.h"
 #include "bridge/profiles/ini/ini.h"
 #include "bridge/profiles/stock/stock.h"
 #include "bridge/profiles/unsupported/unsupported.h"
@@ -11,7 +12,6 @@ namespace {
 
 // The codes whose profile is not built yet.
 constexpr Profile flyByWireNotBuilt = unsupportedAs("\nFBW/HEADWIND/Horizon SIM", true);
-constexpr Profile fsLabsNotBuilt = unsupportedAs("\nFSL", true);
 
 // By profile code.
 constexpr std::array<const Profile*, kProfileCount> kProfiles{
@@ -20,7 +20,7 @@ constexpr std::array<const Profile*, kProfileCount> kProfiles{
     &flyByWireNotBuilt,  // kProfileFlyByWire
     &fenixProfile,       // kProfileFenix
     &iniProfile,         // kProfileIniBuilds
-    &fsLabsNotBuilt,     // kProfileFsLabs
+    &fslProfile,         // kProfileFsLabs
 };
 
 } // namespace
