@@ -28,6 +28,19 @@ function(sky_module target)
     endif()
 endfunction()
 
+# sky_layer_check(<module>)
+# Links every object of the module into a program with only the modules it names, so a call
+# into a module it does not name (a layer above it) fails the build.  Built with everything.
+function(sky_layer_check module)
+    set(main ${CMAKE_BINARY_DIR}/sky_layer_check_main.cpp)
+    if(NOT EXISTS ${main})
+        file(WRITE ${main} "// Links a module whole with only what it names.\nint main() { return 0; }\n")
+    endif()
+    add_executable(${module}_links_alone ${main})
+    target_link_libraries(${module}_links_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${module}>")
+    set_target_properties(${module}_links_alone PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # sky_test(<name> [RECURSE] LIBS <targets>...)
 # One GoogleTest program per test folder, from every *.cpp in it (with RECURSE, in its subfolders too).
 function(sky_test name)

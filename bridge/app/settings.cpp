@@ -4,10 +4,6 @@
 
 #include <string>
 
-std::atomic<std::int32_t> EXPEDSTATUS{0};
-std::atomic<std::int32_t> efis_c_status{0};
-std::atomic<std::int32_t> efis_s_status{0};
-std::atomic<std::int32_t> s_changed{0};
 std::atomic<std::int32_t> autostart{0};
 
 std::int32_t readSettingValue(const std::filesystem::path& file) {

@@ -1,21 +1,15 @@
 // The user's settings: their values, shared with the workers as atomic integers, and the
-// one-value files that keep them in the settings folder (start_paths.h).  The
-// values and files are written on the window thread only; any thread may read the values.
+// one-value files that keep them in the settings folder (start_paths.h).  The values and
+// files are written on the window thread only; any thread may read the values.  The options
+// the profiles read live in the leaf module bridge/options/options.h.
 #pragma once
+
+#include "bridge/options/options.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 
-// Function of the panel's EXPED key: 0 EXPED, 1 FD, 2 LS, 3 T.O CONFIG.
-extern std::atomic<std::int32_t> EXPEDSTATUS;
-// EFIS side the panel drives: 0 both, 1 captain only, 2 first officer only.
-extern std::atomic<std::int32_t> efis_c_status;
-// Additional EFIS mode selector slot: 0 Default, 1 Alternate.
-extern std::atomic<std::int32_t> efis_s_status;
-// The selector option changed and the aircraft's selector is not yet synchronised; the
-// simulator worker consumes it.
-extern std::atomic<std::int32_t> s_changed;
 // Auto start: 1 on, anything else off.
 extern std::atomic<std::int32_t> autostart;
 

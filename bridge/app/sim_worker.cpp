@@ -1,6 +1,7 @@
 #include "bridge/app/sim_worker.h"
 
 #include "bridge/app/build_info.h"
+#include "bridge/app/install_page_window.h"
 #include "bridge/app/log.h"
 #include "bridge/app/marshal.h"
 #include "bridge/app/settings.h"
@@ -12,7 +13,6 @@
 #include "bridge/display/efis_sync.h"
 #include "bridge/display/send_state.h"
 #include "bridge/installer/addon_install.h"
-#include "bridge/installer/install_page_window.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/profiles/kit/frame.h"
@@ -25,9 +25,6 @@
 
 #include <mutex>
 
-std::atomic<std::int32_t> MSFSON{0};
-std::atomic<std::int32_t> aircraft{kProfileUnsupported};
-std::atomic<std::int32_t> old_aircraft{9};
 std::atomic<std::int32_t> MSFSstartloop{0};
 std::atomic<std::int32_t> MSFStrend_on{0};
 std::atomic<std::int32_t> WASM_ignore{0};
@@ -255,6 +252,7 @@ void runPasses() {
 
 void OnDoWork() {
     MSFStrend_on = 1;
+    refreshDisplayOnSimStart = resetDISPLAY;
     while (!workersStopping()) {
         if (!openSession()) {
             simulatorAbsent();

@@ -1,18 +1,15 @@
 // The simulator worker (MSFSworker): the main loop of the bridge, and the state it owns and
 // shares under the threading scheme (atomic 32-bit flags and counters, any thread), with the
 // requests that other threads post to it and that it carries out at the start of its next
-// pass.  OnDoWork runs on the worker's own thread only.
+// pass.  The session state it chooses (MSFSON, aircraft) lives with the session
+// (bridge/sim/session.h).  OnDoWork runs on the worker's own thread only.
 #pragma once
+
+#include "bridge/sim/session.h"
 
 #include <atomic>
 #include <cstdint>
 
-// 1 while a simulator session is open and dispatching.
-extern std::atomic<std::int32_t> MSFSON;
-// The active aircraft profile (a ProfileCode, bridge/sim/profile_code.h), and the one of the
-// previous pass; 999 asks for re-initialisation.
-extern std::atomic<std::int32_t> aircraft;
-extern std::atomic<std::int32_t> old_aircraft;
 // Pause flag of this worker: 1 lets it do its work.
 extern std::atomic<std::int32_t> MSFSstartloop;
 // 1 once the worker has started; the window starts it only while it is 0.

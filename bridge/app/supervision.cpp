@@ -17,11 +17,6 @@
 #include <optional>
 #include <string>
 
-std::atomic<std::int32_t> hardwarecheckfail{0};
-std::atomic<std::int32_t> connectedPort{0};
-std::atomic<std::int32_t> hardwareconnected{0};
-std::atomic<std::int32_t> EFIS_connected{0};
-std::atomic<std::int32_t> builddate{0};
 std::atomic<std::int32_t> buildateupdated{0};
 std::atomic<std::int32_t> newfirmwareprompt{0};
 std::atomic<std::int32_t> otherwareprompt{0};

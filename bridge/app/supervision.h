@@ -1,22 +1,13 @@
-// The panel supervision worker (SERIALSTATUS) and the panel link state it keeps, shared
-// under the threading scheme as atomic 32-bit integers (any thread).  OnDoWork1 runs on the
-// worker's own thread only.
+// The panel supervision worker (SERIALSTATUS) and its own state, shared under the threading
+// scheme as atomic 32-bit integers (any thread).  The panel link state it keeps lives with the
+// link (bridge/panel/panel_link.h).  OnDoWork1 runs on the worker's own thread only.
 #pragma once
+
+#include "bridge/panel/panel_link.h"
 
 #include <atomic>
 #include <cstdint>
 
-// Passes since the panel last answered the check; 2 asks for a re-scan.  Increased with an
-// atomic add (the simulator worker clears it concurrently).
-extern std::atomic<std::int32_t> hardwarecheckfail;
-// The last discovery result: a COM port number 1 to 256, 600, 700 or 0.
-extern std::atomic<std::int32_t> connectedPort;
-// 1 while the panel's port is open and in use.
-extern std::atomic<std::int32_t> hardwareconnected;
-// 1 while the panel reports an EFIS module.
-extern std::atomic<std::int32_t> EFIS_connected;
-// The firmware's build date yyyymmdd; 0 not yet reported, 1 once handled.
-extern std::atomic<std::int32_t> builddate;
 // 1 once a build date has been handled.
 extern std::atomic<std::int32_t> buildateupdated;
 // 1 once the user answered Yes to the newer-firmware update prompt.

@@ -1,8 +1,7 @@
 #include "bridge/display/send_state.h"
 
-#include "bridge/app/settings.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/efis_sync.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/sim/sim_clock.h"

@@ -1,9 +1,11 @@
 #include "bridge/panel/panel_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "bridge/panel/decimal.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/panel/serial_port.h"
 
 char recvstr[256];
@@ -29,6 +31,19 @@ int vs_initial_brute = 0;
 int baro_initial_brute = 0;
 
 namespace {
+
+struct Codes {
+    int first;
+    int last;
+    constexpr bool holds(int code) const { return code >= first && code <= last; }
+};
+
+// The EFIS module's codes, dropped while the module is absent.  956 and 957 (module present,
+// absent) are the panel's own report and always count.
+constexpr std::array<Codes, 5> efisCodes{{{61, 89}, {94, 95}, {101, 104}, {950, 955}, {958, 989}}};
+
+constexpr int buildDateFirst = 20230000;
+constexpr int buildDateLast = 30000000;
 
 constexpr std::size_t kCapacity = sizeof inDataBuffer - 1;
 
@@ -126,4 +141,17 @@ void dropFirstMessage() {
     char* end = std::strchr(inDataBuffer, ';');
     if (end == nullptr) return;
     std::memmove(inDataBuffer, end + 1, std::strlen(end + 1) + 1);
+}
+
+bool isEfisCode(int code) {
+    return std::any_of(efisCodes.begin(), efisCodes.end(),
+                       [code](const Codes& r) { return r.holds(code); });
+}
+
+int takeMessage(bool efisFilter) {
+    int code = sky::leadingInt(split);
+    dropFirstMessage();
+    if (code >= buildDateFirst && code <= buildDateLast) builddate.store(code);
+    if (efisFilter && EFIS_connected.load() == 0 && isEfisCode(code)) code = 0;
+    return code;
 }

@@ -4,7 +4,7 @@
 // input code, optionally "," and a value, then ";".
 //
 // Everything here belongs to the simulator worker and is called from it only:
-// Indata, then process, then (by the profile frame) dropFirstMessage, once a pass.
+// Indata, then process, then (by the profile frame) takeMessage, once a pass.
 //
 // When a read would push the buffer past its 2559 characters, the oldest complete
 // messages are dropped until it fits; a buffer that then still holds only one
@@ -55,3 +55,11 @@ void value_feedback(char* str, const char* comma);
 
 // Removes the first message, up to and including its ";", from the buffer.
 void dropFirstMessage();
+
+// True for the codes of the EFIS module (61-89, 94, 95, 101-104, 950-989 but 956 and 957).
+bool isEfisCode(int code);
+
+// Takes the message that process split off: removes it from the buffer and returns its code.
+// A build date the panel reports is kept in `builddate` (panel_link.h); with `efisFilter`, an
+// EFIS module code while the module is absent comes back as 0 (dropped).
+int takeMessage(bool efisFilter);

@@ -8,6 +8,12 @@
 HANDLE p1 = nullptr;
 std::recursive_mutex panelLinkLock;
 
+std::atomic<std::int32_t> hardwarecheckfail{0};
+std::atomic<std::int32_t> connectedPort{0};
+std::atomic<std::int32_t> hardwareconnected{0};
+std::atomic<std::int32_t> EFIS_connected{0};
+std::atomic<std::int32_t> builddate{0};
+
 namespace {
 
 void sendText(const char* text) {

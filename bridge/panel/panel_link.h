@@ -1,6 +1,6 @@
-// The panel link: the panel's port handle `p1`, the lock that guards it, and one
-// sender per panel command.  A command is one command character, then for value
-// commands the value in decimal, then ","; each goes out in one write.
+// The panel link: the panel's port handle `p1`, the lock that guards it, the link state
+// the workers share, and one sender per panel command.  A command is one command character, then
+// for value commands the value in decimal, then ","; each goes out in one write.
 //
 // Every sender, read and close of `p1` takes `panelLinkLock`, so senders may be
 // called from any thread.  It is recursive because discovery's callers hold it from
@@ -10,6 +10,8 @@
 // it shows), so nothing outside the protocol reaches the panel.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/win_serial.h"
@@ -17,6 +19,20 @@
 // The panel's open port, or null.  Only discovery sets it; closeSerial clears it.
 extern HANDLE p1;
 extern std::recursive_mutex panelLinkLock;
+
+// The link state, kept by the panel supervision worker and fed by the panel's answers that
+// the profiles' loop steps take (panel_input.h); atomic 32-bit integers, any thread.
+// Passes since the panel last answered the check; 2 asks for a re-scan.  Increased with an
+// atomic add (the simulator worker clears it concurrently).
+extern std::atomic<std::int32_t> hardwarecheckfail;
+// The last discovery result: a COM port number 1 to 256, 600, 700 or 0.
+extern std::atomic<std::int32_t> connectedPort;
+// 1 while the panel's port is open and in use.
+extern std::atomic<std::int32_t> hardwareconnected;
+// 1 while the panel reports an EFIS module.
+extern std::atomic<std::int32_t> EFIS_connected;
+// The firmware's build date yyyymmdd; 0 not yet reported, 1 once handled.
+extern std::atomic<std::int32_t> builddate;
 
 // Fixed commands.
 void sendCheckHardware();   // "C," the panel answers 901, then 956 or 957

@@ -2,13 +2,16 @@
 // profile_code.h), and the choice of the profile code from the aircraft class.  The simulator
 // worker runs the active code's row; nothing outside this table tests a profile's number.
 //
-// Adding an aircraft family:
+// Adding an aircraft family means a folder, one row and scenario data (no build file changes):
 //   1. a folder bridge/profiles/<family>/ with its values, dispatch table, code table, set-up,
 //      mapping and its `Profile` row (and a start-state reset for the tests), built from the
 //      kit in bridge/profiles/kit/;
 //   2. its row in kProfiles (profile_table.cpp), in place of `unsupportedAs`;
 //   3. scenario data for the simulator stand-in (tools/simulator/scenarios/) and tests in
 //      tests/bridge/profiles/<family>/.
+// A family reads only down the layers: the kit, the display engine, the session, the panel
+// and the user options (bridge/options/options.h); the build links the profiles without the
+// window's code, so a call into bridge/app/ fails to link.
 // Simulator worker only.
 #pragma once
 

@@ -1,9 +1,8 @@
 #include "bridge/sim/dispatch_core.h"
 
-#include "bridge/app/sim_worker.h"
-#include "bridge/display/display_records.h"
 #include "bridge/sim/identification.h"
 #include "bridge/sim/profile_code.h"
+#include "bridge/sim/session.h"
 #include "bridge/sim/sim_clock.h"
 
 #include <cstdio>
@@ -49,7 +48,7 @@ void onSimStart() {
         WASM_detection = 1;
     }
     old_aircraft = 999;
-    resetDISPLAY();
+    if (refreshDisplayOnSimStart != nullptr) refreshDisplayOnSimStart();
 }
 
 const Stored* storedFor(std::span<const Stored> table, int id) {

@@ -27,7 +27,7 @@ extern int inibuilds_a320;       // [0] 1 when A320v2_SPD is not 0
 extern int FSL_STATE;            // [0] area 277: 3 = an FSLabs aircraft is active
 extern int delay_WASM;           // [0] heartbeats since the last burst, shared by all routines
 // The core also writes MSFS2024 and acf (identification.h), LHY1 and delta_time
-// (sim_clock.h), and the worker's MSFSON, aircraft and old_aircraft.
+// (sim_clock.h), and the session's MSFSON, aircraft and old_aircraft (session.h).
 
 // What one routine's core does: the identification items it uses, the clock, area
 // 57, and its registration burst.

@@ -15,10 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/app/sim_worker.h"
-#include "bridge/app/supervision.h"
+#include "bridge/display/display_records.h"
 #include "bridge/panel/panel_input.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/sim/catalogues.h"
+#include "bridge/sim/session.h"
 #include "tests/support/panel_port.h"
 #include "tools/simulator/standin.h"
 #include "tools/simulator/test_support.h"
@@ -42,6 +43,7 @@ class ProfileSession : public PanelPort {
         ASSERT_TRUE(sim->listen(error)) << error;
         sim->start();
         ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0), 0);
+        refreshDisplayOnSimStart = resetDISPLAY; // as the worker puts the layers together
         if (declare_) {
             initsimvar();
             initlvar();

@@ -4,7 +4,7 @@
 // re-synchronisation.
 #include "bridge/profiles/fenix/fenix.h"
 
-#include "bridge/app/settings.h"
+#include "bridge/options/options.h"
 #include "bridge/profiles/kit/frame.h"
 #include "bridge/profiles/kit/handlers.h"
 #include "bridge/profiles/kit/sides.h"

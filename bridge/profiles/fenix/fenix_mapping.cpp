@@ -1,8 +1,8 @@
 // The Fenix set-up and its two mapping steps.
 #include "bridge/profiles/fenix/fenix.h"
 
-#include "bridge/app/settings.h"
 #include "bridge/display/display_records.h"
+#include "bridge/options/options.h"
 #include "bridge/profiles/kit/rounding.h"
 #include "bridge/profiles/kit/setup.h"
 #include "bridge/sim/catalogues.h"

@@ -2,10 +2,10 @@
 // is moved onto the panel's knob value by one update event carrying the whole difference.
 #include "bridge/profiles/fenix/fenix.h"
 
-#include "bridge/app/settings.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/profiles/kit/sides.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"

@@ -1,7 +1,7 @@
 // The EFIS and ND rows of the iniBuilds code table: the FD and LS keys, the ND mode and range
 // selectors with the A350's ND zoom, the NAVAID switches (the A350's VOR toggles), the baro knob
 // and the reports of the rotary switches' positions.
-#include "bridge/app/settings.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/profiles/ini/ini.h"
 #include "bridge/profiles/ini/ini_events.h"

@@ -3,8 +3,8 @@
 // the panel's own value on firmware that reports one, else the window's value predicted from
 // the display sender's knob cache, which each step advances so that steps faster than the
 // aircraft's echo build on each other.  The EFIS and ND handlers are in ini_efis_input.cpp.
-#include "bridge/app/settings.h"
 #include "bridge/display/display_sender.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/profiles/ini/ini.h"
 #include "bridge/profiles/ini/ini_events.h"

@@ -1,7 +1,7 @@
 // The iniBuilds set-up and its two mapping steps.
-#include "bridge/app/settings.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/display_sender.h"
+#include "bridge/options/options.h"
 #include "bridge/profiles/ini/ini.h"
 #include "bridge/profiles/ini/ini_events.h"
 #include "bridge/profiles/kit/rounding.h"

@@ -1,11 +1,10 @@
 #include "bridge/profiles/kit/frame.h"
 
-#include "bridge/app/sim_worker.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
-#include "bridge/panel/decimal.h"
 #include "bridge/panel/panel_input.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/sim/catalogues.h"
+#include "bridge/sim/session.h"
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -15,19 +14,6 @@ int inCase = 0;
 HRESULT hresult = 0;
 
 namespace {
-
-struct Codes {
-    int first;
-    int last;
-    constexpr bool holds(int code) const { return code >= first && code <= last; }
-};
-
-// The EFIS module's codes, dropped while the module is absent.  956 and 957 (module present,
-// absent) are the panel's own report and always count.
-constexpr std::array<Codes, 5> efisCodes{{{61, 89}, {94, 95}, {101, 104}, {950, 955}, {958, 989}}};
-
-constexpr int buildDateFirst = 20230000;
-constexpr int buildDateLast = 30000000;
 
 void checkAnswered(int) {
     hardwarecheckfail.store(0);
@@ -51,14 +37,6 @@ constexpr std::array<CodeRow, 3> linkCodes{{
 constexpr int refreshRequestCode = 999;
 constexpr CodeRow refreshRow = onCodes<refreshRequested>(refreshRequestCode, refreshRequestCode);
 
-int takeMessage(const FrameRules& rules) {
-    int code = sky::leadingInt(split);
-    dropFirstMessage();
-    if (code >= buildDateFirst && code <= buildDateLast) builddate.store(code);
-    if (rules.efisFilter && EFIS_connected.load() == 0 && isEfisCode(code)) code = 0;
-    return code;
-}
-
 // What handles `code` in this frame: the link codes, then the refresh request where the frame
 // takes it, then the profile's table.  A dropped code (0) does nothing.
 const CodeRow* frameRow(const ProfileLoop& profile, int code) {
@@ -76,16 +54,11 @@ const CodeRow* findRow(CodeTable codes, int code) {
     return row == codes.end() ? nullptr : &*row;
 }
 
-bool isEfisCode(int code) {
-    return std::any_of(efisCodes.begin(), efisCodes.end(),
-                       [code](const Codes& r) { return r.holds(code); });
-}
-
 void loop_common(const ProfileLoop& profile) {
     const FrameRules& rules = profile.rules;
     if (hardwareconnected.load() == 1 && split != nullptr) {
         inCase = 0;
-        inCase = takeMessage(rules);
+        inCase = takeMessage(rules.efisFilter);
         if (const CodeRow* row = frameRow(profile, inCase)) row->handler(*row, inCase);
     }
     if (!rules.pumpOnlyWhileSimOn || MSFSON.load() == 1)

@@ -5,6 +5,7 @@
 // Simulator worker only.
 #pragma once
 
+#include "bridge/panel/panel_input.h"
 #include "platform/simconnect.h"
 
 #include <cstdint>
@@ -74,9 +75,6 @@ struct ProfileLoop {
     CodeTable codes;
     DispatchProc dispatch;
 };
-
-// True for the codes of the EFIS module (61-89, 94, 95, 101-104, 950-989 but 956 and 957).
-bool isEfisCode(int code);
 
 // The first row of the table that holds `code`, or null.
 const CodeRow* findRow(CodeTable codes, int code);

@@ -1,8 +1,8 @@
 #include "bridge/profiles/kit/handlers.h"
 
-#include "bridge/app/settings.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
 #include "bridge/sim/sim_commands.h"
 #include "bridge/sim/sim_messages.h"
 

@@ -1,6 +1,6 @@
 #include "bridge/profiles/kit/mapping.h"
 
-#include "bridge/app/settings.h"
+#include "bridge/options/options.h"
 
 void expedLamp(std::int32_t& lamp, int fd, int ls) {
     switch (EXPEDSTATUS.load()) {

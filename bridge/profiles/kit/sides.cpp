@@ -1,6 +1,6 @@
 #include "bridge/profiles/kit/sides.h"
 
-#include "bridge/app/settings.h"
+#include "bridge/options/options.h"
 #include "bridge/sim/sim_commands.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 // the pass's panel message into simulator events, add-on events and variable writes.
 #include "bridge/profiles/stock/stock.h"
 
-#include "bridge/app/settings.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/display_sender.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/profiles/kit/frame.h"
 #include "bridge/profiles/kit/handlers.h"

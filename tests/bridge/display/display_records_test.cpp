@@ -1,5 +1,5 @@
 // The display records' shadows and the three resets.
-#include "tests/bridge/display/panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 
 #include <tuple>
 

@@ -1,6 +1,6 @@
 // The FCU display sender against a panel emulator: what reaches the panel, in which order,
 // and when, over simulated time.
-#include "tests/bridge/display/panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 
 #include "bridge/sim/catalogues.h"
 #include "platform/simconnect.h"

@@ -2,11 +2,11 @@
 // the catalogues registered, and a routine that is the core with a test burst.
 #include "bridge/sim/dispatch_core.h"
 
-#include "bridge/app/sim_worker.h"
 #include "bridge/display/display_records.h"
 #include "bridge/sim/addon_presence.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/identification.h"
+#include "bridge/sim/session.h"
 #include "bridge/sim/sim_clock.h"
 #include "tools/simulator/standin.h"
 #include "tools/simulator/test_support.h"
@@ -48,6 +48,7 @@ Snapshot snapshot() {
 }
 
 void resetCoreState() {
+    refreshDisplayOnSimStart = resetDISPLAY; // as the simulator worker sets it
     MSFS2024 = 0;
     MSFSON = 1;
     MSFS_started = 2;

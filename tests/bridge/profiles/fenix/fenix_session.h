@@ -2,11 +2,11 @@
 // settings it reads back at their start values.
 #pragma once
 
-#include "bridge/app/settings.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/profiles/fenix/fenix.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"

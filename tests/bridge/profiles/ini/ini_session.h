@@ -3,12 +3,12 @@
 // for an action as the stand-in records them ("NAME data", data as a signed number).
 #pragma once
 
-#include "bridge/app/settings.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/display_sender.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/profiles/ini/ini.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"

@@ -3,10 +3,10 @@
 // data, to the right sides in the right order.
 #include "bridge/profiles/kit/handlers.h"
 
-#include "bridge/app/settings.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"
 #include "tests/support/profile_input.h"

@@ -14,12 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/app/settings.h"
-#include "bridge/app/sim_worker.h"
-#include "bridge/app/supervision.h"
+#include "bridge/options/options.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/sim/addon_presence.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"
+#include "bridge/sim/session.h"
 #include "bridge/sim/sim_commands.h"
 #include "platform/clock.h"
 #include "tests/support/profile_session.h"

@@ -14,17 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/app/settings.h"
-#include "bridge/app/sim_worker.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/display_sender.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/panel/serial_port.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/identification.h"
+#include "bridge/sim/session.h"
 #include "bridge/sim/sim_commands.h"
 #include "platform/clock.h"
 #include "tests/support/profile_input.h"

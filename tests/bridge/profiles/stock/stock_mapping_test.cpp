@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/app/settings.h"
-#include "bridge/app/sim_worker.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
+#include "bridge/options/options.h"
+#include "bridge/panel/panel_link.h"
+#include "bridge/sim/session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // from follow what the panel is shown, the V/S counter the simulator's target.
 #include "bridge/profiles/stock/stock.h"
 
-#include "tests/bridge/display/panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 
 namespace {
 

@@ -13,10 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/app/settings.h"
-#include "bridge/app/sim_worker.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/panel/serial_port.h"
@@ -25,6 +23,7 @@
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/identification.h"
+#include "bridge/sim/session.h"
 #include "platform/clock.h"
 #include "tests/support/profile_session.h"
 #include "tools/panel_emulator/panel_emulator.h"

@@ -5,17 +5,16 @@
 // blank-window one); it returns the commands that reached the panel.
 #pragma once
 
-#include "bridge/app/settings.h"
-#include "bridge/app/sim_worker.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/blank_sender.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/display_sender.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/panel/serial_port.h"
 #include "bridge/sim/catalogues.h"
+#include "bridge/sim/session.h"
 #include "bridge/sim/sim_clock.h"
 #include "tests/support/temp_ports.h"
 #include "tools/panel_emulator/panel_emulator.h"

@@ -1,4 +1,4 @@
-#include "bridge/installer/install_page_window.h"
+#include "bridge/app/install_page_window.h"
 
 #include "bridge/app/installer_handover.h"
 #include "bridge/app/log.h"

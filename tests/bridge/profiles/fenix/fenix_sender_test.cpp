@@ -1,6 +1,6 @@
 // The blank-window sender against a panel emulator: what reaches the panel, in which order and
 // when, over simulated time, and the knob re-synchronisation it runs in between.
-#include "tests/bridge/display/panel_fixture.h"
+#include "tests/support/panel_fixture.h"
 
 #include "bridge/profiles/fenix/fenix.h"
 #include "bridge/sim/dispatch_core.h"

@@ -9,6 +9,7 @@
 #include "bridge/installer/addon_install.h"
 #include "bridge/installer/install_page.h"
 #include "platform/clock.h"
+#include "tests/bridge/app/app_fixture.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -31,16 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The test program's one application object.
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_bridge_installer";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *instance;
+    return apptest::app();
 }
 
 std::string readFile(const fs::path& p) {
