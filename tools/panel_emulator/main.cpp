@@ -1,6 +1,8 @@
 // panel-emulator: plays the panel on a pseudo-terminal linked as COMn in the ports
 // folder and prints each change of what the panel shows as one line.  Every line
 // typed on standard input is sent to the bridge as it is (for example "13,250;").
+// The board's boot loader takes the firmware uploader's programmer; after a flash the
+// panel answers as the firmware the image carried.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -24,16 +26,24 @@ void onSignal(int) {
 }
 
 void usage() {
-    std::fputs("usage: panel-emulator [--ports DIR] [--com N] [--no-efis] [--newer CODE]\n"
-               "                      [--other CODE] [--silent] [--build-date YYYYMMDD]\n"
-               "  --ports DIR   ports folder (default: SKYBRIDGE_PORTS, else ~/.skybridge/ports)\n"
-               "  --com N       COM port number (default 3)\n"
-               "  --no-efis     answer the check without the EFIS module (957)\n"
-               "  --newer CODE  behave as newer firmware (first code 902 to 999)\n"
-               "  --other CODE  behave as other firmware (first code 801 to 810)\n"
-               "  --silent      answer nothing\n"
-               "Lines on standard input are sent to the bridge as typed.\n",
-               stderr);
+    std::fputs(
+        "usage: panel-emulator [--ports DIR] [--com N] [--no-efis] [--newer CODE]\n"
+        "                      [--other CODE] [--silent] [--build-date YYYYMMDD]\n"
+        "                      [--description TEXT | --no-description]\n"
+        "                      [--refuse-program-mode | --corrupt-read-back]\n"
+        "  --ports DIR   ports folder (default: SKYBRIDGE_PORTS, else ~/.skybridge/ports)\n"
+        "  --com N       COM port number (default 3)\n"
+        "  --no-efis     answer the check without the EFIS module (957)\n"
+        "  --newer CODE  behave as newer firmware (first code 902 to 999)\n"
+        "  --other CODE  behave as other firmware (first code 801 to 810)\n"
+        "  --silent      answer nothing\n"
+        "  --build-date YYYYMMDD  the build date the firmware reports (default 20241117)\n"
+        "  --description TEXT     the port's device description (default USB-SERIAL CH340)\n"
+        "  --no-description       a port without a description (no caption)\n"
+        "  --refuse-program-mode  the boot loader refuses to enter program mode\n"
+        "  --corrupt-read-back    the boot loader flashes, but reads the first byte back wrong\n"
+        "Lines on standard input are sent to the bridge as typed.\n",
+        stderr);
 }
 
 } // namespace
@@ -46,6 +56,8 @@ int main(int argc, char** argv) {
     auto firmware = sky::emu::Firmware::Current;
     int code = 0;
     std::string buildDate = "20241117";
+    std::string description = sky::emu::kPanelPortDescription;
+    auto bootMode = sky::emu::BootMode::Normal;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -65,6 +77,14 @@ int main(int argc, char** argv) {
             firmware = sky::emu::Firmware::Silent;
         } else if (arg == "--build-date" && hasValue) {
             buildDate = argv[++i];
+        } else if (arg == "--description" && hasValue) {
+            description = argv[++i];
+        } else if (arg == "--no-description") {
+            description.clear();
+        } else if (arg == "--refuse-program-mode") {
+            bootMode = sky::emu::BootMode::RefuseProgramMode;
+        } else if (arg == "--corrupt-read-back") {
+            bootMode = sky::emu::BootMode::CorruptReadBack;
         } else {
             usage();
             return 2;
@@ -80,6 +100,8 @@ int main(int argc, char** argv) {
         panel.setFirmware(firmware, code);
         panel.setEfisModule(efis);
         panel.setBuildDate(buildDate);
+        panel.setDescription(description);
+        panel.setBootMode(bootMode);
         panel.setChangeListener([](const std::string& line) {
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);

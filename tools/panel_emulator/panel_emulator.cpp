@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -12,6 +13,8 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/port_captions.h"
 
 namespace sky::emu {
 namespace {
@@ -250,6 +253,7 @@ std::vector<std::string> describeChanges(const DisplayState& before, const Displ
 PanelEmulator::PanelEmulator(std::filesystem::path portsFolder, int com)
     : entry_(portsFolder / ("COM" + std::to_string(com))), com_(com) {
     std::filesystem::create_directories(portsFolder);
+    writeDescription();
     open();
 }
 
@@ -257,6 +261,23 @@ PanelEmulator::~PanelEmulator() {
     close();
     std::error_code ec;
     std::filesystem::remove(entry_, ec);
+    std::filesystem::remove(declaredDescriptionFile(entry_), ec);
+}
+
+void PanelEmulator::writeDescription() {
+    const auto file = declaredDescriptionFile(entry_);
+    std::error_code ec;
+    if (description_.empty()) {
+        std::filesystem::remove(file, ec);
+        return;
+    }
+    std::ofstream(file) << description_ << "\n";
+}
+
+void PanelEmulator::setDescription(const std::string& description) {
+    std::lock_guard lock(mutex_);
+    description_ = description;
+    writeDescription();
 }
 
 void PanelEmulator::open() {
@@ -362,8 +383,59 @@ void PanelEmulator::readLoop() {
 }
 
 void PanelEmulator::onBytes(const char* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = data[i];
+    std::size_t i = 0;
+    while (i < size) {
+        bool boot;
+        {
+            std::lock_guard lock(mutex_);
+            // The boot loader takes a programmer's frame; a board whose boot loader sees no
+            // frame runs its firmware.
+            if (booting_ && boot_.idle() && static_cast<std::uint8_t>(data[i]) != kFrameStart)
+                booting_ = false;
+            if (!booting_ && pending_.empty() && static_cast<std::uint8_t>(data[i]) == kFrameStart)
+                booting_ = true;
+            boot = booting_;
+        }
+        if (!boot) {
+            onPanelByte(data[i++]);
+            continue;
+        }
+        // One byte at a time: the programmer may leave program mode inside a read.
+        onBootBytes(std::string_view(data + i++, 1));
+    }
+    std::lock_guard lock(mutex_);
+    handled_ += size;
+    changed_.notify_all();
+}
+
+void PanelEmulator::onBootBytes(std::string_view bytes) {
+    std::string reply;
+    std::string line;
+    std::function<void(const std::string&)> listener;
+    {
+        std::lock_guard lock(mutex_);
+        reply = boot_.feed(bytes);
+        if (boot_.takeLeft()) {
+            booting_ = false;
+            // The firmware starts: the one just written, if any was.
+            if (boot_.takeWritten()) {
+                const auto date = buildDateIn(boot_.flash());
+                firmware_ = date ? Firmware::Current : Firmware::Silent;
+                firmwareCode_ = 0;
+                checkReply_.reset();
+                if (date) buildDate_ = *date;
+                line = date ? "flashed: firmware build " + *date
+                            : std::string("flashed: firmware without a build date");
+                listener = listener_;
+            }
+        }
+    }
+    if (!reply.empty()) writeAll(reply);
+    if (listener) listener(line);
+}
+
+void PanelEmulator::onPanelByte(char c) {
+    {
         std::vector<std::string> lines;
         std::string reply;
         std::function<void(const std::string&)> listener;
@@ -444,6 +516,21 @@ void PanelEmulator::setEfisModule(bool present) {
 void PanelEmulator::setBuildDate(std::string yyyymmdd) {
     std::lock_guard lock(mutex_);
     buildDate_ = std::move(yyyymmdd);
+}
+
+void PanelEmulator::setBootMode(BootMode mode) {
+    std::lock_guard lock(mutex_);
+    boot_.setMode(mode);
+}
+
+std::vector<std::uint8_t> PanelEmulator::flash() const {
+    std::lock_guard lock(mutex_);
+    return boot_.flash();
+}
+
+std::size_t PanelEmulator::handledBytes() const {
+    std::lock_guard lock(mutex_);
+    return handled_;
 }
 
 void PanelEmulator::setCheckReply(std::string reply) {

@@ -1,8 +1,12 @@
 // The panel's side of the serial line, for tests and for watching the bridge: a
-// pseudo-terminal linked as "COMn" in a ports folder.  It answers the hardware
-// check "C," and the build-date request "9," as the chosen firmware does, records
-// every command it receives (one character, an optional signed decimal value, ","),
-// keeps the display state those commands imply, and sends any text on request.
+// pseudo-terminal linked as "COMn" in a ports folder, declaring the description of the
+// panel's USB-serial chip beside it.  It answers the hardware check "C," and the
+// build-date request "9," as the chosen firmware does, records every command it receives
+// (one character, an optional signed decimal value, ","), keeps the display state those
+// commands imply, and sends any text on request.  A programmer's frame (start byte 0x1b)
+// reaches the board's boot loader instead; once the programmer leaves program mode after
+// writing flash, the firmware is what the flash carries: this system's with the build date
+// the image holds, or, without one, firmware that answers nothing.
 // All members are safe from any thread; the change listener runs on the
 // emulator's own reader thread.
 #pragma once
@@ -10,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,7 +25,12 @@
 #include <thread>
 #include <vector>
 
+#include "tools/panel_emulator/boot_loader.h"
+
 namespace sky::emu {
+
+// The description a Dorvik panel's port has: its USB-serial chip.
+inline constexpr const char* kPanelPortDescription = "USB-SERIAL CH340";
 
 // One received command: its character, the text between it and the ",", and that
 // text as a signed decimal number when it is one.
@@ -76,6 +86,14 @@ class PanelEmulator {
     void setBuildDate(std::string yyyymmdd);
     // Answers "C," with exactly this text instead (any bytes, fragments, noise).
     void setCheckReply(std::string reply);
+    void setBootMode(BootMode mode);
+    // The description the port declares ("" declares none: the port has no caption).
+    void setDescription(const std::string& description);
+
+    // The board's flash as the boot loader keeps it.
+    std::vector<std::uint8_t> flash() const;
+    // Bytes taken from the line whose handling, answers included, is complete.
+    std::size_t handledBytes() const;
 
     // Sends text to the bridge side as it is.  False when the line is unplugged.
     bool send(std::string_view text);
@@ -89,7 +107,8 @@ class PanelEmulator {
     bool waitForBytes(std::size_t count, std::chrono::milliseconds timeout) const;
 
     DisplayState display() const;
-    // Called with one readable line for every change of the display state.
+    // Called with one readable line for every change of the display state, and one
+    // ("flashed: firmware build 20241117") when the firmware has been flashed.
     void setChangeListener(std::function<void(const std::string&)> listener);
 
     // Closes the emulator's side as a pulled cable does (the entry goes, as the device
@@ -107,6 +126,9 @@ class PanelEmulator {
     void close();
     void readLoop();
     void onBytes(const char* data, std::size_t size);
+    void onPanelByte(char c);
+    void onBootBytes(std::string_view bytes);
+    void writeDescription();
     std::string replyTo(const Command& command) const; // under mutex_
     bool writeAll(std::string_view text);
 
@@ -126,6 +148,11 @@ class PanelEmulator {
     bool efis_ = true;
     std::string buildDate_ = "20241117";
     std::optional<std::string> checkReply_;
+    std::string description_ = kPanelPortDescription;
+
+    BootLoader boot_;
+    bool booting_ = false; // the bytes go to the boot loader
+    std::size_t handled_ = 0;
 
     std::string pending_; // a command not yet ended by ","
     std::string received_;
