@@ -26,11 +26,34 @@ function(sky_module target)
     if(M_DEPS)
         target_link_libraries(${target} PUBLIC ${M_DEPS})
     endif()
+    set_property(TARGET ${target} PROPERTY SKY_DEPS ${M_DEPS})
+endfunction()
+
+# sky_check_includes(<target> <folder> <own module folder> <modules>...)
+# Fails the build of <target> when a source under <folder> includes a header of a bridge module
+# (bridge_<name>, from bridge/<name>/) other than its own and those named.
+function(sky_check_includes target folder own)
+    set(allowed "")
+    foreach(m ${ARGN})
+        if(m MATCHES "^bridge_(.+)$")
+            list(APPEND allowed ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.cpp)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_includes.stamp)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DFOLDER=${folder} -DOWN=${own} "-DALLOWED=${allowed}"
+                -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+        DEPENDS ${srcs} ${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake
+        COMMENT "Checking that ${folder} includes only down the layers" VERBATIM)
+    add_custom_target(${target}_includes DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_includes)
 endfunction()
 
 # sky_layer_check(<module>)
 # Links every object of the module into a program with only the modules it names, so a call
-# into a module it does not name (a layer above it) fails the build.  Built with everything.
+# into a module it does not name (a layer above it) fails the build; an include of such a
+# module's header fails it too.  Built with everything.
 function(sky_layer_check module)
     set(main ${CMAKE_BINARY_DIR}/sky_layer_check_main.cpp)
     if(NOT EXISTS ${main})
@@ -39,6 +62,9 @@ function(sky_layer_check module)
     add_executable(${module}_links_alone ${main})
     target_link_libraries(${module}_links_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${module}>")
     set_target_properties(${module}_links_alone PROPERTIES AUTOMOC OFF)
+    get_target_property(deps ${module} SKY_DEPS)
+    get_filename_component(own ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    sky_check_includes(${module}_links_alone ${CMAKE_CURRENT_SOURCE_DIR} ${own} ${deps})
 endfunction()
 
 # sky_test(<name> [RECURSE] LIBS <targets>...)
@@ -55,6 +81,19 @@ function(sky_test name)
     endif()
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # A test folder of a bridge module includes that module and what the program links.
+    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests/bridge/([^/]+)$")
+        set(named ${T_LIBS})
+        foreach(lib ${T_LIBS})
+            if(TARGET ${lib})
+                get_target_property(deps ${lib} SKY_DEPS)
+                if(deps)
+                    list(APPEND named ${deps})
+                endif()
+            endif()
+        endforeach()
+        sky_check_includes(${name} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_MATCH_1} ${named})
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -4,7 +4,7 @@
 // re-synchronisation), and the V/S knob's push and pull leave the display engine alone.
 #include "bridge/profiles/fsl/fsl.h"
 
-#include "bridge/app/settings.h"
+#include "bridge/options/options.h"
 #include "bridge/profiles/fsl/fsl_events.h"
 #include "bridge/profiles/kit/frame.h"
 #include "bridge/profiles/kit/handlers.h"

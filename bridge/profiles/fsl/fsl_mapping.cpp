@@ -2,8 +2,8 @@
 // publishes them, lights as lit or dark by their level.
 #include "bridge/profiles/fsl/fsl.h"
 
-#include "bridge/app/settings.h"
 #include "bridge/display/display_records.h"
+#include "bridge/options/options.h"
 #include "bridge/profiles/fsl/fsl_events.h"
 #include "bridge/profiles/kit/setup.h"
 #include "bridge/profiles/kit/sync_latches.h"

@@ -5,10 +5,10 @@
 // its moment and a caught-up aircraft gets nothing more.
 #include "bridge/profiles/fsl/fsl.h"
 
-#include "bridge/app/settings.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/profiles/fsl/fsl_events.h"
 #include "bridge/sim/sim_commands.h"
 #include "bridge/sim/sim_messages.h"

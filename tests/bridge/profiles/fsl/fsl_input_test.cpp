@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/app/settings.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
 #include "bridge/display/send_state.h"
+#include "bridge/options/options.h"
+#include "bridge/panel/panel_link.h"
 #include "tests/support/profile_events.h"
 #include "tests/support/profile_input.h"
 

@@ -2,9 +2,9 @@
 // records and the settings it reads back at their start values.
 #pragma once
 
-#include "bridge/app/settings.h"
-#include "bridge/app/supervision.h"
 #include "bridge/display/display_records.h"
+#include "bridge/options/options.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/profiles/fsl/fsl.h"
 #include "bridge/profiles/kit/sync_latches.h"
 #include "tests/support/profile_events.h"
