@@ -1,6 +1,5 @@
 #include "bridge/app/sim_worker.h"
 
-#include "bridge/app/build_info.h"
 #include "bridge/app/install_page_window.h"
 #include "bridge/app/log.h"
 #include "bridge/app/marshal.h"
@@ -15,6 +14,7 @@
 #include "bridge/installer/addon_install.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/panel/panel_link.h"
+#include "bridge/profiles/fbw/fbw_build_info.h"
 #include "bridge/profiles/kit/frame.h"
 #include "bridge/profiles/profile_table.h"
 #include "bridge/profiles/unsupported/unsupported.h"
@@ -74,6 +74,7 @@ bool openSession() {
         SimConnect_Close(hSimconnect);
         hSimconnect = nullptr;
     }
+    MSFS_open_seen = 0; // the edition of the new session is not known before its open message
     return SimConnect_Open(&hSimconnect, kClientName, nullptr, 0, nullptr, 0) == SIMCONNECT_S_OK;
 }
 
@@ -89,7 +90,8 @@ void sessionOpened() {
         logAppend("\nMSFS ON.");
         old_MSFSON = 1;
     }
-    if (FBW_ver_checked == 0 || FBW_ver_checked == 2) checkBuildInfo();
+    if (FBW_ver_checked == 0 || FBW_ver_checked == 2)
+        checkBuildInfo(sky::WASM_folder, sky::WASM_folder2024);
 }
 
 // One failed open attempt.

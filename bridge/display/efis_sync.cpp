@@ -5,3 +5,5 @@
 void EFIS_both(void (*familySync)()) {
     if (EFIS_connected.load() == 1 && familySync != nullptr) familySync();
 }
+
+void ND_sync(int) {}

@@ -5,3 +5,7 @@
 // Runs the active family's side sync (the `efisSync` hook of its profile row) when the panel
 // has its EFIS module; a family without one (null) sends nothing.
 void EFIS_both(void (*familySync)());
+
+// Brings the aircraft's ND selector to the user's selector option after the user changed it
+// (`aircraft`: the active profile, whose row calls it after the sender).  It sends nothing yet.
+void ND_sync(int aircraft);

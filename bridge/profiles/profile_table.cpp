@@ -1,5 +1,6 @@
 #include "bridge/profiles/profile_table.h"
 
+#include "bridge/profiles/fbw/fbw.h"
 #include "bridge/profiles/fenix/fenix.h"
 #include "bridge/profiles/fsl/fsl.h"
 #include "bridge/profiles/ini/ini.h"
@@ -10,14 +11,11 @@
 
 namespace {
 
-// The codes whose profile is not built yet.
-constexpr Profile flyByWireNotBuilt = unsupportedAs("\nFBW/HEADWIND/Horizon SIM", true);
-
 // By profile code.
 constexpr std::array<const Profile*, kProfileCount> kProfiles{
     &unsupportedProfile, // kProfileUnsupported
     &stockProfile,       // kProfileStock
-    &flyByWireNotBuilt,  // kProfileFlyByWire
+    &flyByWireProfile,   // kProfileFlyByWire
     &fenixProfile,       // kProfileFenix
     &iniProfile,         // kProfileIniBuilds
     &fslProfile,         // kProfileFsLabs

@@ -18,6 +18,7 @@ float A320v2_SPD = 0;
 int inibuilds_a320 = 0;
 int FSL_STATE = 0;
 int delay_WASM = 0;
+int MSFS_open_seen = 0;
 
 namespace sky::dispatch {
 
@@ -27,6 +28,7 @@ namespace {
 
 void onOpen(const SIMCONNECT_RECV_OPEN* open) {
     MSFS2024 = open->dwApplicationVersionMajor == 12 ? 1 : 0;
+    MSFS_open_seen = 1;
 }
 
 void onQuit() {

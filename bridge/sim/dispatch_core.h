@@ -26,6 +26,9 @@ extern float A320v2_SPD;         // [0] area 57: the iniBuilds selected speed
 extern int inibuilds_a320;       // [0] 1 when A320v2_SPD is not 0
 extern int FSL_STATE;            // [0] area 277: 3 = an FSLabs aircraft is active
 extern int delay_WASM;           // [0] heartbeats since the last burst, shared by all routines
+// [0] 1 once the session's open message has arrived, so MSFS2024 names the running edition;
+// whoever opens a session clears it first.
+extern int MSFS_open_seen;
 // The core also writes MSFS2024 and acf (identification.h), LHY1 and delta_time
 // (sim_clock.h), and the session's MSFSON, aircraft and old_aircraft (session.h).
 

@@ -1,10 +1,10 @@
 #include "tests/bridge/app/worker_fixture.h"
 
-#include "bridge/app/build_info.h"
 #include "bridge/app/sim_worker.h"
 #include "bridge/app/start_paths.h"
 #include "bridge/app/supervision.h"
 #include "bridge/app/window.h"
+#include "bridge/profiles/fbw/fbw_build_info.h"
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/identification.h"
 

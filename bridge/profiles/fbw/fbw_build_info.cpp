@@ -1,11 +1,12 @@
-#include "bridge/app/build_info.h"
+#include "bridge/profiles/fbw/fbw_build_info.h"
 
-#include "bridge/installer/addon_install.h"
+#include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/identification.h"
 #include "platform/plain_file.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <istream>
 #include <string_view>
 
@@ -102,18 +103,23 @@ std::string releaseLineUnder(const std::string& folder,
 
 } // namespace
 
-void checkBuildInfo() {
+void checkBuildInfo(const std::string& folder2020, const std::string& folder2024) {
     using namespace sky::buildinfo;
-    FBW_ver_dev_temp = a32nxIsDevelopment(releaseLineUnder(sky::WASM_folder, a32nxFile));
-    FBW_ver_dev_temp2024 = a32nxIsDevelopment(releaseLineUnder(sky::WASM_folder2024, a32nxFile));
-    HEADWIND_new_temp = a339xIsNew(releaseLineUnder(sky::WASM_folder, a339xFile));
-    HEADWIND_new_temp2024 = a339xIsNew(releaseLineUnder(sky::WASM_folder2024, a339xFile));
+    FBW_ver_dev_temp = a32nxIsDevelopment(releaseLineUnder(folder2020, a32nxFile));
+    FBW_ver_dev_temp2024 = a32nxIsDevelopment(releaseLineUnder(folder2024, a32nxFile));
+    HEADWIND_new_temp = a339xIsNew(releaseLineUnder(folder2020, a339xFile));
+    HEADWIND_new_temp2024 = a339xIsNew(releaseLineUnder(folder2024, a339xFile));
     FBW_ver_checked = 1;
 }
 
 void applyBuildInfo() {
+    if (MSFS_open_seen != 1) return;
     const bool edition2024 = MSFS2024 == 1;
     if ((edition2024 ? HEADWIND_new_temp2024 : HEADWIND_new_temp) == 1) HEADWIND_new = 1;
     if ((edition2024 ? FBW_ver_dev_temp2024 : FBW_ver_dev_temp) == 1) FBW_ver_dev = 1;
     FBW_ver_checked = 2;
+}
+
+bool fbwNewVariant() {
+    return (FBW_ver_dev == 1 && FBW_320 == 1) || (HEADWIND == 1 && HEADWIND_new == 1);
 }

@@ -1,6 +1,6 @@
-// The build-info check: which FlyByWire A32NX and Headwind A330-900 builds are installed in
-// the saved Community folders, read from their build-info files.  It decides which
-// FlyByWire variant the FlyByWire-family profile runs.  Simulator worker only.
+// The FlyByWire build check: which FlyByWire A32NX and Headwind A330-900 builds are installed in
+// the saved Community folders, read from their build-info files, and the variant of the
+// FlyByWire family that follows from them and from the loaded aircraft.  Simulator worker only.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +37,16 @@ int a339xIsNew(const std::string& releaseLine);
 
 } // namespace sky::buildinfo
 
-// Runs the check on the saved Community folders and sets FBW_ver_checked to 1.
-void checkBuildInfo();
+// Runs the check on the saved Community folders of MSFS 2020 and MSFS 2024 (an empty folder
+// was never saved and names no file) and sets FBW_ver_checked to 1.
+void checkBuildInfo(const std::string& folder2020, const std::string& folder2024);
 
-// Applies the results of the running simulator edition and sets FBW_ver_checked to 2.
+// Applies the results of the running simulator edition and sets FBW_ver_checked to 2; does
+// nothing until the session's open message has told the edition (see dispatch_core.h), so a
+// session on MSFS 2024 never takes the MSFS 2020 results, which stick for the run.
 void applyBuildInfo();
+
+// Whether the FlyByWire family runs its new variant: a development A32NX build with the A32NX
+// loaded, or a newer Headwind build with the Headwind A330-900 loaded.  The set-up, the pass's
+// variant and the EFIS side sync all ask this one question.
+bool fbwNewVariant();
