@@ -1,8 +1,8 @@
 // The FlyByWire A32NX on the road: the simulator stand-in flying the FlyByWire scenario on a
 // socket, skybridge as its own process, and the panel emulator on a pseudo-terminal.  The
 // installed build chooses the variant: a build-info file saying "stable" gives the classic one,
-// none the new one.  The set-up, a value to the panel, and the first officer's flight director
-// brought in line with the captain's, end to end.
+// none the new one.  The set-up, a value to the panel and one back, and the first officer's
+// flight director brought in line with the captain's, end to end.
 #include "tests/support/road.h"
 
 #include "bridge/profiles/kit/setup.h"
@@ -33,6 +33,7 @@ struct Variant {
     const char* firstOfficerFd;
     bool fdIsVariable;                   // a simulator variable (else an add-on area)
     std::vector<std::string> syncEvents; // what one FD difference sends
+    const char* altitudeSet;             // what an altitude knob value of 12000 sends
 };
 
 const Variant classic{"classic",
@@ -42,7 +43,8 @@ const Variant classic{"classic",
                       "AUTOPILOT FLIGHT DIRECTOR ACTIVE:1",
                       "AUTOPILOT FLIGHT DIRECTOR ACTIVE:2",
                       true,
-                      {"TOGGLE_FLIGHT_DIRECTOR\t0", "TOGGLE_FLIGHT_DIRECTOR\t0"}};
+                      {"TOGGLE_FLIGHT_DIRECTOR\t0", "TOGGLE_FLIGHT_DIRECTOR\t0"},
+                      "write\tAUTOPILOT ALTITUDE LOCK VAR:3\t12000"};
 const Variant newer{"new",
                     std::nullopt,
                     true,
@@ -50,7 +52,8 @@ const Variant newer{"new",
                     "Velmora_FBW_EFIS_L_FD_OUT",
                     "Velmora_FBW_EFIS_R_FD_OUT",
                     false,
-                    {"Velmora-lvar_access.EVENT_FBW_EFIS_SYNC_FD\t0"}};
+                    {"Velmora-lvar_access.EVENT_FBW_EFIS_SYNC_FD\t0"},
+                    "event\tVelmora-lvar_access.EVENT_FBW_FCU_ALT_SET\t12000"};
 
 void PrintTo(const Variant& v, std::ostream* os) {
     *os << v.name;
@@ -97,6 +100,20 @@ TEST_P(FbwRoad, TheInstalledBuildChoosesTheSetUpAndASpeedReachesThePanelOnce) {
     ASSERT_TRUE(waitFor([&] { return rig.panel().display().speed == 287; }, kLong))
         << rig.describe();
     EXPECT_EQ(count(settledTexts(), "S287,"), 1u);
+}
+
+// The altitude knob turned to 12000 ft: the aircraft takes it, and its echo reaches the panel
+// once, when the hold-off after the knob has passed.
+TEST_P(FbwRoad, AnAltitudeKnobValueReachesTheAircraftAndItsEchoThePanelOnce) {
+    startAndSettle();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(rig.panel().send("17,12000;"));
+    ASSERT_TRUE(
+        waitFor([&] { return sky::test::recorded(rig.sim(), GetParam().altitudeSet); }, kLong))
+        << rig.describe();
+    ASSERT_TRUE(waitFor([&] { return rig.panel().display().altitude == 12000; }, kLong))
+        << rig.describe();
+    EXPECT_EQ(count(settledTexts(), "A12000,"), 1u);
 }
 
 class FbwFdSync : public FbwRoad {
