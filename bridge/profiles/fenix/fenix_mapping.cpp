@@ -5,6 +5,7 @@
 #include "bridge/options/options.h"
 #include "bridge/profiles/kit/rounding.h"
 #include "bridge/profiles/kit/setup.h"
+#include "bridge/profiles/kit/sync_latches.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/sim_commands.h"
@@ -72,14 +73,8 @@ void verticalSpeed(int value, bool fpaMode, int vsDash) {
 // When the captain's side and the first officer's differ, the first officer's is toggled once;
 // the latch opens again when they agree.
 void syncFirstOfficer(int captain, int firstOfficer, int& latch, int toggleEvent) {
-    if (captain != firstOfficer) {
-        if (latch == 0) {
-            transmitClientEvent(toggleEvent, 0);
-            latch = 1;
-        }
-    } else {
-        latch = 0;
-    }
+    syncOnce(captain != firstOfficer, latch,
+             [toggleEvent] { transmitClientEvent(toggleEvent, 0); });
 }
 
 // What the EXPED lamp shows for the key's function: EXPED, the captain's FD or LS (keeping
