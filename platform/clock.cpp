@@ -8,6 +8,7 @@ namespace sky {
 namespace {
 std::mutex fnMutex;
 SleepFn current;
+WaitLengthFn currentLength;
 } // namespace
 
 void sleepMs(int ms) {
@@ -27,6 +28,22 @@ SleepFn setSleepFunction(SleepFn fn) {
     std::lock_guard lock(fnMutex);
     SleepFn previous = std::move(current);
     current = std::move(fn);
+    return previous;
+}
+
+int waitLengthMs(int ms) {
+    WaitLengthFn fn;
+    {
+        std::lock_guard lock(fnMutex);
+        fn = currentLength;
+    }
+    return fn ? fn(ms) : ms;
+}
+
+WaitLengthFn setWaitLengthFunction(WaitLengthFn fn) {
+    std::lock_guard lock(fnMutex);
+    WaitLengthFn previous = std::move(currentLength);
+    currentLength = std::move(fn);
     return previous;
 }
 

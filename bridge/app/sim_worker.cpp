@@ -180,6 +180,7 @@ void presenceCheck() {
         return;
     setLampFromAnyThread(Lamp::AddonLED, false);
     SERIALstartloop = 0;
+    wakeWorkers();
     WASM_notfound_prompt = 1;
     const auto answer = askFromWorker(kAddonMissingText, kAddonMissingCaption,
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
@@ -193,6 +194,7 @@ void presenceCheck() {
         logAppend("\nWASM NOTFOUND\nIGNORED WASM WARNING");
         SERIALstartloop = 1;
         WASM_ignore = 1;
+        wakeWorkers();
     }
 }
 

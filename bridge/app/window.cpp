@@ -394,6 +394,7 @@ void MyForm::changetoscreentwo() {
     } else {
         SERIALstartloop = 1;
     }
+    wakeWorkers();
 }
 
 void MyForm::startMSFSworker() {
@@ -451,6 +452,7 @@ void MyForm::choiceSelected(const ChoiceRow& row) {
     *row.setting = row.value;
     if (row.extra == Extra::EfisCopy && MSFSON == 1) EFIS_both_requested = 1;
     if (row.extra == Extra::SelectorChanged) s_changed = 1;
+    wakeWorkers();
     writeSettingValue(*row.file, row.value);
 }
 
@@ -493,6 +495,7 @@ void MyForm::RESET_DOWN() {
     old_aircraft = 999;
     hardwarecheckfail = 2;
     resetDISPLAY_requested = 1;
+    wakeWorkers();
 }
 
 void MyForm::RESET_UP() {

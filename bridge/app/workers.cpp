@@ -2,17 +2,32 @@
 
 #include "platform/clock.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-constexpr int kSliceMs = 20;
-
 std::atomic<bool> stopping{false};
 std::array<std::thread, 2> threads;
+
+// The waits' wake-up: a count of wake-ups under its lock, so that one that comes while a
+// worker is about to wait is not lost.
+std::mutex wakeMutex;
+std::condition_variable wakeCv;
+std::uint64_t wakeCount = 0;
+
+void wakeAll() {
+    {
+        std::lock_guard lock(wakeMutex);
+        ++wakeCount;
+    }
+    wakeCv.notify_all();
+}
 
 } // namespace
 
@@ -30,19 +45,24 @@ bool workersStopping() {
 }
 
 void workerSleep(int ms) {
-    while (ms > 0 && !stopping) {
-        const int slice = std::min(ms, kSliceMs);
-        sky::sleepMs(slice);
-        ms -= slice;
-    }
+    if (ms <= 0 || stopping) return;
+    const auto length = std::chrono::milliseconds(sky::waitLengthMs(ms));
+    std::unique_lock lock(wakeMutex);
+    const std::uint64_t seen = wakeCount;
+    wakeCv.wait_for(lock, length, [seen] { return stopping || wakeCount != seen; });
+}
+
+void wakeWorkers() {
+    wakeAll();
 }
 
 void askWorkersToStop() {
     stopping = true;
+    wakeAll();
 }
 
 void stopWorkers() {
-    stopping = true;
+    askWorkersToStop();
     for (auto& thread : threads)
         if (thread.joinable()) thread.join();
     stopping = false;

@@ -1,7 +1,8 @@
 // The two background workers of the window (the simulator worker and the panel
-// supervision worker): their threads, and the program-end stop that lets them be joined.
-// The workers have no exit of their own; at program end main stops and joins them after the
-// window has closed.  Start and stop on the window thread; the queries from any thread.
+// supervision worker): their threads, their wakeable waits, and the program-end stop that
+// lets them be joined.  The workers have no exit of their own; at program end main stops and
+// joins them after the window has closed.  Start and stop on the window thread; the queries,
+// the waits and the wake-up from any thread.
 #pragma once
 
 #include <functional>
@@ -15,9 +16,14 @@ void startWorker(Worker which, std::function<void()> body, std::function<void()>
 // True once the program is ending; every worker loop checks it.
 bool workersStopping();
 
-// Waits `ms` milliseconds through the replaceable wait (platform/clock.h), in short slices,
-// returning early when the program is ending.
+// Waits `ms` milliseconds (the length tests may shorten, platform/clock.h) in one wait,
+// returning early when another thread wakes the workers or the program is ending.
 void workerSleep(int ms);
+
+// Another thread has posted something a worker acts on (a pause flag, a re-scan or
+// re-initialisation, a display refresh, an EFIS copy, an option that changes what the panel
+// shows): every worker's wait ends now, so the request is served without waiting out a period.
+void wakeWorkers();
 
 // The program is ending (the window closes): every worker's loop and wait gives up from now
 // on, a worker waiting for a prompt's answer included.  Any thread.

@@ -246,6 +246,20 @@ TEST_F(Supervision, DateFromTheFarFutureIsLeftAloneAndNotAskedAgain) {
     EXPECT_EQ(logCount("Build date"), 0);
 }
 
+// The worker sleeps its period in one wait: with every period an hour long, the RESET button
+// still gets its re-scan at once, and closing the window still ends the worker.
+TEST_F(Supervision, ResetWakesTheWorkerFromItsPeriod) {
+    sky::ScopedWaitLength hourLong{[](int ms) { return ms >= 100 ? 3600 * 1000 : ms; }};
+    panel->setBuildDate("20250101");
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([&] { return panelGot("9,"); }, kLong)); // the first pass ran
+    form.Reset->pressed();
+    form.Reset->released();
+    ASSERT_TRUE(waitUntil([&] { return logCount("-Velmora - connected Port: 3 -\n") == 1; }, kLong))
+        << log();
+    EXPECT_TRUE(waitUntil([] { return hardwareconnected == 1; }));
+}
+
 TEST_F(Supervision, TrayWithAutoStartReleasesThePanelUntilTheSimulatorRuns) {
     panel->setBuildDate("20250101");
     MyForm& form = start();

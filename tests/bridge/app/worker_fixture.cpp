@@ -20,8 +20,12 @@ namespace apptest {
 namespace {
 
 // Tenfold shorter waits; the worker's 1 ms waits stay 1 ms so that it never spins.
+int shortLength(int ms) {
+    return ms >= 10 ? ms / 10 : ms;
+}
+
 void shortWait(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms >= 10 ? ms / 10 : ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(shortLength(ms)));
 }
 
 } // namespace
@@ -47,7 +51,9 @@ void BoxAnswerer::look() {
     }
 }
 
-WorkerTest::WorkerTest() : fast_(shortWait), boxes([](const QString&) { return QMessageBox::No; }) {
+WorkerTest::WorkerTest()
+    : fast_(shortWait), fastPeriods_(shortLength),
+      boxes([](const QString&) { return QMessageBox::No; }) {
     // Nothing leaves the machine: the firmware switch asks a port where nothing listens and
     // web pages open with a program that does nothing.
     setenv("SKYBRIDGE_FIRMWARE_SWITCH_URL", "https://127.0.0.1:1/switch", 1);

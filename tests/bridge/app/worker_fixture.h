@@ -1,7 +1,7 @@
 // Scaffolding for the worker tests: the window with both workers running against the panel
 // emulator on a pseudo-terminal and, when a test starts it, the simulator stand-in on a
-// socket of the test's own.  The workers' waits are shortened ten times (the 1 ms waits
-// stay), and message boxes are answered from the test through Qt.
+// socket of the test's own.  The workers' waits and periods are shortened ten times (the 1 ms
+// waits stay), and message boxes are answered from the test through Qt.
 #pragma once
 
 #include "platform/clock.h"
@@ -64,6 +64,7 @@ class WorkerTest : public ::testing::Test {
     bool panelGot(const std::string& text) const;
 
     sky::ScopedSleep fast_;
+    sky::ScopedWaitLength fastPeriods_;
     BridgeEnv env;
     std::string address = standin::uniqueSocketAddress();
     standin::ScopedSimConnectAddress simAddress{address};
