@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, checks the sources' layout, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, and runs every test; the tests that drive the workers also run
+# under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSKY_SANITIZE=ON
@@ -11,5 +12,7 @@ export QT_QPA_PLATFORM=offscreen
 scripts/format.sh
 # Every run fuzzes the input decoders a little, in a clang build of its own.
 scripts/fuzz.sh
+# The tests that drive the workers, again under ThreadSanitizer in a build of their own.
+scripts/tsan.sh
 # The test summary stays the run's closing line.
 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"

@@ -4,6 +4,8 @@
 #include "bridge/app/window.h"
 #include "bridge/app/workers.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -86,6 +89,51 @@ int detectionCase(const CommunityDetection& d) {
     return 3;
 }
 
+constexpr auto kHandOverEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+
+// The work the workers handed over to the window thread, in order, and the lock of our own that
+// orders the hand-over: all a worker prepared before handing work over is seen by the window
+// thread (Qt orders its own queue with locks ThreadSanitizer does not see).  Qt's event only
+// wakes the window thread for the work.
+std::mutex handOverLock;
+std::deque<std::function<void()>> handedOver;
+
+// Runs the work handed over, one piece per wake-up, on the thread it lives on.
+class HandOver : public QObject {
+  protected:
+    bool event(QEvent* e) override {
+        std::function<void()> work;
+        bool wake = false;
+        {
+            std::lock_guard lock(handOverLock);
+            wake = e->type() == kHandOverEvent;
+            if (wake && !handedOver.empty()) {
+                work = std::move(handedOver.front());
+                handedOver.pop_front();
+            }
+        }
+        if (!wake) return QObject::event(e);
+        if (work) work();
+        return true;
+    }
+};
+
+// Hands `work` over to the window's thread, where the one HandOver lives for the rest of the
+// program.
+void handOver(const MyForm& form, std::function<void()> work) {
+    static HandOver* const box = [&form] {
+        auto* created = new HandOver;
+        created->moveToThread(form.thread());
+        return created;
+    }();
+    auto* wake = new QEvent(kHandOverEvent);
+    {
+        std::lock_guard lock(handOverLock);
+        handedOver.push_back(std::move(work));
+    }
+    QCoreApplication::postEvent(box, wake);
+}
+
 } // namespace
 
 bool runOnWindowThread(const std::function<void(MyForm&)>& change) {
@@ -98,15 +146,12 @@ bool runOnWindowThread(const std::function<void(MyForm&)>& change) {
     if (workersStopping()) return false;
     auto completion = std::make_shared<Completion>();
     QPointer<MyForm> target(form);
-    QMetaObject::invokeMethod(
-        form,
-        [completion, change, target] {
-            if (target) change(*target);
-            std::lock_guard lock(completion->mutex);
-            completion->done = true;
-            completion->cv.notify_all();
-        },
-        Qt::QueuedConnection);
+    handOver(*form, [completion, change, target] {
+        if (target) change(*target);
+        std::lock_guard lock(completion->mutex);
+        completion->done = true;
+        completion->cv.notify_all();
+    });
     std::unique_lock lock(completion->mutex);
     while (!completion->done) {
         if (workersStopping()) return false;
@@ -119,12 +164,9 @@ bool postToWindowThread(std::function<void(MyForm&)> change) {
     MyForm* form = MyForm::instance();
     if (form == nullptr || workersStopping()) return false;
     QPointer<MyForm> target(form);
-    QMetaObject::invokeMethod(
-        form,
-        [change = std::move(change), target] {
-            if (target) change(*target);
-        },
-        Qt::QueuedConnection);
+    handOver(*form, [change = std::move(change), target] {
+        if (target) change(*target);
+    });
     return true;
 }
 
