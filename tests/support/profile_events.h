@@ -32,9 +32,15 @@ class EventSession : public ProfileSession {
 
     // What the stand-in recorded of the events `act` sent, in order.
     Events eventsOf(const std::function<void()>& act) {
-        using namespace std::chrono_literals;
         const std::size_t from = sim->records().size();
         act();
+        return eventsSince(from);
+    }
+
+    // What the stand-in recorded of the events since its record `from` (a dispatch routine's
+    // own traffic, from 0), in order.
+    Events eventsSince(std::size_t from) {
+        using namespace std::chrono_literals;
         transmitClientEvent(markerEvent, ++marker_);
         const std::string markerName(catalogue::eventName(markerEvent));
         const auto end = std::chrono::steady_clock::now() + 5s;

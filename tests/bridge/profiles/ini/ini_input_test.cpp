@@ -20,6 +20,10 @@ using ini_test::ev;
 using ini_test::Variant;
 using sky::test::Commands;
 
+// An event the iniBuilds code table never sends (it sends the one the other families' marker
+// uses): the marker behind each message's events.
+constexpr int markerEvent = sky::catalogue::eventId(620, "EVENT_FBW_toconf");
+
 const std::vector<int> iniBurstAreas = {
     277, 19,  46,  47,  48,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,
     70,  71,  72,  73,  74,  75,  76,  77,  78,  79,  80,  81,  82,  118, 112, 113, 114, 115,
@@ -43,7 +47,7 @@ class IniInput : public sky::test::ProfileInput {
   protected:
     IniInput()
         : ProfileInput(11, R"({"addon": {"installed": false}})",
-                       {loop_INI, dispatchRoutineINI, iniBurstAreas, ini_test::markerEvent}) {}
+                       {loop_INI, dispatchRoutineINI, iniBurstAreas, markerEvent}) {}
 
     void SetUp() override {
         ProfileInput::SetUp();

@@ -1,6 +1,5 @@
 // A session with the simulator stand-in for the iniBuilds tests, with the iniBuilds state, the
-// knob caches and the settings it reads at their start values, and the events the bridge sends
-// for an action as the stand-in records them ("NAME data", data as a signed number).
+// knob caches and the settings it reads at their start values, and the aircraft variants.
 #pragma once
 
 #include "bridge/display/display_records.h"
@@ -14,20 +13,16 @@
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/identification.h"
 #include "bridge/sim/sim_commands.h"
-#include "tests/support/profile_session.h"
+#include "tests/support/profile_events.h"
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ini_test {
 
-using Events = std::vector<std::string>;
-
-// An event the iniBuilds profile never sends: the marker behind a test's events.
-inline constexpr int markerEvent = sky::catalogue::eventId(620, "EVENT_FBW_toconf");
+using sky::test::ev;
+using sky::test::Events;
 
 // The aircraft variants.
 enum class Variant { A320, A350, Beluga, A330 };
@@ -58,54 +53,16 @@ inline void iniTestStart() {
     EFIS_connected.store(1);
 }
 
-class IniSession : public sky::test::ProfileSession {
+class IniSession : public sky::test::EventSession {
   protected:
     explicit IniSession(int com = 0, std::string scenario = R"({"addon": {"installed": false}})")
-        : ProfileSession(com, std::move(scenario)) {}
+        : EventSession(com, std::move(scenario)) {}
 
     void SetUp() override {
         ProfileSession::SetUp();
         if (HasFatalFailure()) return;
         iniTestStart();
     }
-
-    // What the stand-in recorded of the events `act` sent, in order, up to the marker.
-    Events eventsOf(const std::function<void()>& act) {
-        const std::size_t from = sim->records().size();
-        act();
-        return eventsSince(from);
-    }
-
-    // What the stand-in recorded of the events since record `from`, up to the marker.
-    Events eventsSince(std::size_t from) {
-        using namespace std::chrono_literals;
-        transmitClientEvent(markerEvent, ++marker_);
-        const std::string markerName(sky::catalogue::eventName(markerEvent));
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < end) {
-            Events got;
-            for (const Record& r : recorded(from)) {
-                if (r.kind != "event") continue;
-                if (r.name == markerName) {
-                    if (r.field(1) == std::to_string(marker_)) return got;
-                    continue;
-                }
-                EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
-                got.push_back(r.name + " " + r.field(1));
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        ADD_FAILURE() << "the marker never reached the stand-in";
-        return {};
-    }
-
-  private:
-    int marker_ = 0;
 };
-
-// An event as the stand-in records it.
-inline std::string ev(int id, int data = 0) {
-    return std::string(sky::catalogue::eventName(id)) + " " + std::to_string(data);
-}
 
 } // namespace ini_test
