@@ -223,6 +223,9 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
         fail(errorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
+    // A port opens with an empty input queue, as a Windows serial driver gives it: what the
+    // device sent before (a pseudo-terminal keeps it) would be taken for its first answer.
+    ::tcflush(fd, TCIFLUSH);
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     const std::uintptr_t id = r.next++;

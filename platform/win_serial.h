@@ -6,7 +6,8 @@
 // environment variable SKYBRIDGE_PORTS, else it is $HOME/.skybridge/ports.
 //
 // Semantics kept from Windows: share mode 0 opens a port exclusively (an advisory
-// lock that every opener takes); reads and writes follow the handle's COMMTIMEOUTS
+// lock that every opener takes); a port opens with an empty input queue (what the
+// device sent before is dropped); reads and writes follow the handle's COMMTIMEOUTS
 // (interval MAXDWORD with both read totals 0 returns at once with what has
 // arrived); a device that has gone away makes reads and writes fail instead of
 // blocking.  All calls are safe from any thread; a handle closed by one thread

@@ -1,8 +1,11 @@
 #include "bridge/panel/discovery.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "bridge/panel/decimal.h"
 #include "bridge/panel/panel_link.h"
@@ -27,6 +30,21 @@ bool otherFirmware(int code) {
     return code >= 801 && code <= 810;
 }
 
+// The panel's own position reports (ND mode and range selectors, NAVAID switches, EFIS
+// module).  They share the band of newer firmware's answer, but one queued in front of the
+// check's answer (a knob moved while the port is probed) is the panel speaking, not the
+// answer: it is passed over when a code that is not a report follows it.
+struct CodeRange {
+    int first;
+    int last;
+};
+constexpr std::array<CodeRange, 4> kPanelReports{{{950, 957}, {960, 965}, {970, 972}, {980, 982}}};
+
+bool panelReport(int code) {
+    return std::ranges::any_of(kPanelReports,
+                               [code](CodeRange r) { return code >= r.first && code <= r.last; });
+}
+
 // The next token of `reply` delimited by ";" (empty tokens are skipped); null at the end.
 const char* nextToken(const char*& cursor, std::size_t& length) {
     while (*cursor == ';') ++cursor;
@@ -44,23 +62,29 @@ struct Reply {
     int second = 0;
 };
 
+int tokenCode(const char* token, std::size_t length) {
+    char text[256];
+    std::memcpy(text, token, length);
+    text[length] = '\0';
+    return sky::leadingInt(text);
+}
+
 Reply parseReply(const char* text) {
-    Reply reply;
+    std::vector<int> codes;
     const char* cursor = text;
     std::size_t length = 0;
-    char token[256];
-    for (int i = 0; i < 2; ++i) {
-        const char* t = nextToken(cursor, length);
-        if (t == nullptr) break;
-        std::memcpy(token, t, length);
-        token[length] = '\0';
-        if (i == 0) {
-            reply.any = true;
-            reply.first = sky::leadingInt(token);
-        } else {
-            reply.hasSecond = true;
-            reply.second = sky::leadingInt(token);
-        }
+    while (const char* t = nextToken(cursor, length)) codes.push_back(tokenCode(t, length));
+    // The answer starts at the first code that is not a report; a reply of reports alone
+    // is taken from its start.
+    auto answer = std::ranges::find_if_not(codes, panelReport);
+    if (answer == codes.end()) answer = codes.begin();
+    Reply reply;
+    if (answer == codes.end()) return reply;
+    reply.any = true;
+    reply.first = *answer;
+    if (++answer != codes.end()) {
+        reply.hasSecond = true;
+        reply.second = *answer;
     }
     return reply;
 }

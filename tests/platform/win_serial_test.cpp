@@ -80,6 +80,22 @@ TEST(WinSerial, ClosedHandleStaysDead) {
     EXPECT_TRUE(CloseHandle(next));
 }
 
+TEST(WinSerial, PortOpensWithAnEmptyInputQueue) {
+    sky::test::TempPorts ports;
+    DeafLine line(ports.dir(), 4);
+    line.say("950;sent before the open");
+    HANDLE h = open(L"COM4");
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS t{50, 10, 50, 10, 50};
+    ASSERT_TRUE(SetCommTimeouts(h, &t));
+    line.say("901;");
+    char buffer[64] = {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(h, buffer, 4, &got, nullptr));
+    EXPECT_EQ(std::string(buffer, got), "901;");
+    CloseHandle(h);
+}
+
 TEST(WinSerial, WriteTimeoutBoundsAWriteNobodyTakes) {
     sky::test::TempPorts ports;
     DeafLine line(ports.dir(), 2);

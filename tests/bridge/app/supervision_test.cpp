@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include <sys/stat.h>
@@ -142,6 +143,95 @@ INSTANTIATE_TEST_SUITE_P(
                                   "-Velmora - SPAD.neXt firmware detected - Port: 700 -\n",
                                   "SPAD.neXt firmware detected", QMessageBox::Ok}),
     [](const ::testing::TestParamInfo<OddFirmware>& info) { return std::string(info.param.name); });
+
+// A line gone wrong for a while at full speed, then sane again: the bridge must drive the
+// panel again by itself, within its re-scan times.
+struct Flood {
+    const char* name;
+    std::string (*chunk)(std::mt19937& random);
+};
+
+std::string randomBytes(std::mt19937& random) {
+    std::string text(64, '\0');
+    for (char& c : text) c = static_cast<char>(random() & 0xff);
+    return text;
+}
+std::string noSeparators(std::mt19937&) {
+    return std::string(64, 'x');
+}
+std::string endlessNumber(std::mt19937& random) {
+    std::string text(64, '0');
+    for (char& c : text) c = static_cast<char>('0' + random() % 10);
+    return text;
+}
+std::string nulBytes(std::mt19937&) {
+    return std::string(64, '\0');
+}
+// Well-formed messages (knob turns, position reports, a build date) among broken ones.
+std::string mixed(std::mt19937& random) {
+    static const char* const parts[] = {
+        "950;", "963;",      "971;", "981;",   "956;", "3,250;",    "13,,;", "960;", "17,;",
+        ";;",   "20241117;", "4",    "9999;x", ",,,",  "\x01\xff;", "999;",  "62;",  "957"};
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += parts[random() % std::size(parts)];
+    return text;
+}
+
+class FloodedLine : public Supervision, public ::testing::WithParamInterface<Flood> {};
+
+TEST_P(FloodedLine, BridgeDrivesThePanelAgainOnceTheLineIsSane) {
+    panel->setBuildDate("20250101");
+    start();
+    ASSERT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
+
+    // Long enough for the checks to go unanswered (lost in the noise: the panel answers
+    // none meanwhile) and for re-scans to run during it, whose probes then meet what piled
+    // up while the port was closed.
+    panel->setFirmware(Firmware::Silent);
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        std::mt19937 random(7);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (std::chrono::steady_clock::now() < end) panel->send(GetParam().chunk(random));
+        flooding = false;
+    });
+    waitUntil([&] { return !flooding.load(); }, kLong);
+    flood.join();
+    panel->setFirmware(Firmware::Current);
+    const int atEnd = hardwarecheckfail;
+    std::atomic<int> highest{atEnd};
+    std::atomic<bool> sampling{true};
+    std::thread sampler([&] {
+        while (sampling && !(hardwareconnected == 1 && hardwarecheckfail == 0)) {
+            highest = std::max(highest.load(), hardwarecheckfail.load());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+
+    // Driven again: a check sent after the flood is answered, on the panel's own port.
+    panel->clearReceived();
+    ASSERT_TRUE(waitUntil([&] { return panelGot("C,"); }, kLong)) << log();
+    EXPECT_TRUE(waitUntil(
+        [] { return hardwareconnected == 1 && hardwarecheckfail == 0 && connectedPort == 3; },
+        kLong))
+        << log();
+    sampling = false;
+    sampler.join();
+    // Re-scans run in the passes that find the count at 2, 6, 9, 12, ...: found again by the
+    // second re-scan after the flood at the latest (the first may meet its last bytes).
+    std::vector<int> rescans{2};
+    while (rescans.size() < 3 || rescans[rescans.size() - 3] < atEnd)
+        rescans.push_back(rescans.back() < 6 ? 6 : rescans.back() + 3);
+    EXPECT_LE(highest, rescans.back()) << "lost at count " << atEnd << "\n" << log();
+    EXPECT_EQ(logCount("Newer Dorvik firmware"), 0) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, FloodedLine,
+    ::testing::Values(Flood{"RandomBytes", randomBytes}, Flood{"NoSeparators", noSeparators},
+                      Flood{"EndlessNumber", endlessNumber}, Flood{"NulBytes", nulBytes},
+                      Flood{"MixedValidAndInvalid", mixed}),
+    [](const ::testing::TestParamInfo<Flood>& info) { return std::string(info.param.name); });
 
 TEST_F(Supervision, OldBuildDateAnsweredNoPromptsOnce) {
     panel->setBuildDate("20240101");

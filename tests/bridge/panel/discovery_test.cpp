@@ -125,6 +125,15 @@ TEST_F(Discovery, ResultCodes) {
         {"first panel ends the search", {{2, "901;956;"}, {3, "901;957;"}}, 0, 2, 1},
         {"separators only", {{2, ";;;"}}, 0, 0, 0},
         {"noise", {{2, "\x01garbage"}, {3, "901;957;"}}, 1, 3, 0},
+        // A knob moved while the port is probed: its report comes before the answer.
+        {"a report in front of the answer", {{3, "951;901;956;"}}, 0, 3, 1},
+        {"every kind of report in front", {{3, "950;957;962;971;982;901;957;"}}, 1, 3, 0},
+        {"a report alone is newer firmware", {{3, "955;"}}, 0, 600, 0},
+        {"reports alone are newer firmware", {{3, "951;960;"}}, 0, 600, 0},
+        {"a report in front of newer firmware", {{3, "952;990;"}}, 0, 600, 0},
+        {"a report in front of other firmware", {{3, "965;805;"}}, 0, 700, 0},
+        {"no report, a code of the band", {{3, "958;901;956;"}}, 0, 600, 0},
+        {"no report, the band's top", {{3, "999;901;956;"}}, 0, 600, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,6 +145,21 @@ TEST_F(Discovery, ResultCodes) {
         EXPECT_EQ(initSerial(), c.result);
         EXPECT_EQ(init_efis, c.efisAfter);
         EXPECT_EQ(p1 == nullptr, c.result == 0 || c.result >= 600);
+    }
+}
+
+TEST_F(Discovery, BytesThePanelSentBeforeTheOpenAreNotTakenForItsAnswer) {
+    // A stale report, noise, half a message and NULs wait on the line before the probe.
+    const std::string queued[] = {"950;", std::string("x\0y;17,", 7), "955;960;99999",
+                                  std::string(3000, '7')};
+    for (const auto& bytes : queued) {
+        panels.clear();
+        if (p1 != nullptr) ClosePort(p1);
+        p1 = nullptr;
+        plug({{3, "901;956;"}});
+        ASSERT_TRUE(panel(0).send(bytes));
+        EXPECT_EQ(initSerial(), 3) << bytes.substr(0, 20);
+        EXPECT_EQ(init_efis, 1);
     }
 }
 
