@@ -399,8 +399,10 @@ void MyForm::changetoscreentwo() {
 
 void MyForm::startMSFSworker() {
     MSFStrend_on = 1;
-    startWorker(Worker::MSFSworker, OnDoWork);
+    // Let in before the thread starts: a worker that found itself paused would sleep its
+    // whole period, and a wake-up given before its wait began would not reach it.
     MSFSstartloop = 1;
+    startWorker(Worker::MSFSworker, OnDoWork);
 }
 
 void MyForm::startSERIALTESTING() {
@@ -413,9 +415,9 @@ void MyForm::startSERIALTESTING() {
     setBackground(Picture::FCU_bkg);
     setShownAll({FCU_tab, EFIS_tab}, true);
     SERIALtrend_on = 1;
+    SERIALstartloop = 1; // before the thread starts, as the simulator worker's
     startWorker(Worker::SERIALSTATUS, OnDoWork1,
                 [] { runOnWindowThread([](MyForm& form) { form.RunWorkerCompleted1(); }); });
-    SERIALstartloop = 1;
 }
 
 void MyForm::EXPEDpreviousstatus() {
