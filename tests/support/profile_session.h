@@ -100,6 +100,14 @@ class ProfileSession : public PanelPort {
         return got;
     }
 
+    // The events the stand-in recorded ("NAME data"), from record `from` on.
+    std::vector<std::string> events(std::size_t from = 0) const {
+        std::vector<std::string> got;
+        for (const Record& r : recorded(from))
+            if (r.kind == "event") got.push_back(r.name + " " + r.field(1));
+        return got;
+    }
+
     std::string address = standin::uniqueSocketAddress();
     standin::ScopedSimConnectAddress env{address};
     std::unique_ptr<standin::Standin> sim;

@@ -2,6 +2,7 @@
 // read-back each stores, with its conversion, what each leaves alone, and their bursts of
 // read requests.
 #include "tests/bridge/profiles/fbw/fbw_session.h"
+#include "tests/support/profile_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,14 @@ namespace fbw_test {
 namespace {
 
 using namespace std::chrono_literals;
+using sky::test::runUntil;
 
 enum class Kept { Classic, Both, New }; // which routine stores the value
 
 // Where one simulator variable (`variable`) or add-on area goes.
 struct Row {
     const char* name;
-    std::variant<int*, float*> value;
+    sky::test::ReadBack value;
     Kept by;
     bool variable = false;
 };
@@ -129,17 +131,14 @@ const std::vector<Row> rows = {
 };
 
 double stored(const Row& r) {
-    return std::visit([](auto* v) { return static_cast<double>(*v); }, r.value);
+    return sky::test::stored(r.value);
 }
-
-// The value row `i` is given: ints a fraction above their row number (truncated to it),
-// floats a quarter above (exact in both widths).
+// The value row `i` is given, and what a routine that stores it keeps.
 double given(std::size_t i) {
-    return static_cast<double>(i + 1) +
-           (std::holds_alternative<float*>(rows[i].value) ? 0.25 : 0.9);
+    return sky::test::given(i, rows[i].value);
 }
 double kept(std::size_t i) {
-    return static_cast<double>(i + 1) + (std::holds_alternative<float*>(rows[i].value) ? 0.25 : 0);
+    return sky::test::kept(i, rows[i].value);
 }
 
 struct Routine {
@@ -157,16 +156,6 @@ bool storedBy(const Routine& r, const Row& row) {
 class FbwDispatch : public FbwSession {
   protected:
     FbwDispatch() : FbwSession(0, R"({"addon": {"areas": {"Korventhal-fbw": 1}}})") {}
-
-    // Runs the loop step (no panel: each only pumps the session) until `done` holds.
-    bool runUntil(void (*loop)(), const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            loop();
-        }
-        return true;
-    }
 
     // Runs the loop step until two more simulation frames have delivered their variables:
     // everything set before has arrived (each frame carries ZULU TIME too).
@@ -187,14 +176,6 @@ class FbwDispatch : public FbwSession {
             else
                 sim->setArea(rows[i].name, given(i));
         }
-    }
-
-    // Event records ("NAME data") so far.
-    Events events() const {
-        Events got;
-        for (const Record& r : recorded())
-            if (r.kind == "event") got.push_back(r.name + " " + r.field(1));
-        return got;
     }
 
     sky::ScopedSleep fastSleep{[](int) { std::this_thread::sleep_for(1ms); }};
@@ -266,45 +247,32 @@ TEST_F(FbwDispatch, ASimStartClearsNothing) {
         EXPECT_EQ(stored(rows[i]), before[i]) << rows[i].name;
 }
 
-// The read requests of a burst: event id, add-on slot, in order.
-using Requests = std::vector<std::pair<int, int>>;
-Events asEvents(const Requests& requests) {
-    Events out;
-    for (auto [event, slot] : requests) out.push_back(ev(event, slot));
-    return out;
-}
-Requests run(int firstEvent, int firstSlot, int count) {
-    Requests r;
-    for (int i = 0; i < count; ++i) r.push_back({firstEvent + i, firstSlot + i});
-    return r;
-}
-Requests operator+(Requests a, const Requests& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const Requests classicBurst =
-    run(854, 277, 1) + run(499, 118, 1) + run(341, 46, 2) + run(266, 1, 6) + run(263, 7, 1) +
-    run(272, 8, 3) + run(262, 11, 1) + run(226, 12, 6) + run(279, 22, 1) + run(324, 38, 2) +
-    run(336, 44, 1) + run(277, 19, 1) + run(345, 74, 1) + run(349, 77, 1) + run(428, 83, 7) +
-    run(507, 124, 5) + run(567, 142, 1) + run(624, 167, 2) + run(628, 169, 8) + run(648, 177, 2);
-const Requests newBurst = run(854, 277, 1) + run(499, 118, 1) + run(341, 46, 2) + run(336, 44, 1) +
-                          run(277, 19, 1) + run(345, 74, 1) + run(654, 180, 47);
+// The read requests of each burst, in order: first event id, first add-on slot, how many.
+const Events classicBurst = sky::test::readRequests(
+    {{854, 277, 1}, {499, 118, 1}, {341, 46, 2},  {266, 1, 6},   {263, 7, 1},
+     {272, 8, 3},   {262, 11, 1},  {226, 12, 6},  {279, 22, 1},  {324, 38, 2},
+     {336, 44, 1},  {277, 19, 1},  {345, 74, 1},  {349, 77, 1},  {428, 83, 7},
+     {507, 124, 5}, {567, 142, 1}, {624, 167, 2}, {628, 169, 8}, {648, 177, 2}});
+const Events newBurst = sky::test::readRequests({{854, 277, 1},
+                                                 {499, 118, 1},
+                                                 {341, 46, 2},
+                                                 {336, 44, 1},
+                                                 {277, 19, 1},
+                                                 {345, 74, 1},
+                                                 {654, 180, 47}});
 
 TEST_F(FbwDispatch, EachBurstAsksForItsAreasOnEverySixthHeartbeat) {
     ASSERT_EQ(classicBurst.size(), 53u);
     ASSERT_EQ(newBurst.size(), 54u);
-    const Events classicEvents = asEvents(classicBurst);
-    EXPECT_EQ(classicEvents.front(), "Velmora-lvar_access.FSL_STATE 277");
-    EXPECT_EQ(classicEvents[26], "Velmora-lvar_access.PING 74");
-    EXPECT_EQ(classicEvents[27], "Velmora-lvar_access.FENIX_ALT_RETURN 77");
-    EXPECT_EQ(classicEvents.back(), "Velmora-lvar_access.FBW_380_ZOOM_OANS_R_OUT 178");
-    const Events newEvents = asEvents(newBurst);
-    EXPECT_EQ(newEvents[7], "Velmora-lvar_access.FBW_EFIS_L_BARO_OUT 180");
-    EXPECT_EQ(newEvents.back(), "Velmora-lvar_access.FBW_FCU_HDG_TRK_OUT 226");
+    EXPECT_EQ(classicBurst.front(), "Velmora-lvar_access.FSL_STATE 277");
+    EXPECT_EQ(classicBurst[26], "Velmora-lvar_access.PING 74");
+    EXPECT_EQ(classicBurst[27], "Velmora-lvar_access.FENIX_ALT_RETURN 77");
+    EXPECT_EQ(classicBurst.back(), "Velmora-lvar_access.FBW_380_ZOOM_OANS_R_OUT 178");
+    EXPECT_EQ(newBurst[7], "Velmora-lvar_access.FBW_EFIS_L_BARO_OUT 180");
+    EXPECT_EQ(newBurst.back(), "Velmora-lvar_access.FBW_FCU_HDG_TRK_OUT 226");
 
     for (const auto& [routine, burst] :
-         {std::pair{classic, classicEvents}, std::pair{newer, newEvents}}) {
+         {std::pair{classic, classicBurst}, std::pair{newer, newBurst}}) {
         SCOPED_TRACE(routine.name);
         const std::size_t from = events().size();
         ASSERT_TRUE(
@@ -315,9 +283,7 @@ TEST_F(FbwDispatch, EachBurstAsksForItsAreasOnEverySixthHeartbeat) {
         const Events got(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
         const auto start = std::search(got.begin(), got.end(), burst.begin(), burst.end());
         ASSERT_NE(start, got.end());
-        EXPECT_EQ(Events(start + static_cast<std::ptrdiff_t>(burst.size()),
-                         start + static_cast<std::ptrdiff_t>(2 * burst.size())),
-                  burst);
+        sky::test::expectBursts(Events(start, got.end()), burst);
     }
 }
 

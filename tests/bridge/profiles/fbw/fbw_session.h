@@ -9,7 +9,7 @@
 #include "bridge/profiles/fbw/fbw_build_info.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/identification.h"
-#include "tests/support/profile_events.h"
+#include "tests/support/family_session.h"
 
 #include <string>
 #include <vector>
@@ -40,32 +40,19 @@ inline void load(Aircraft a) {
     HEADWIND = a == Aircraft::Headwind;
 }
 
-// Every read-back 0, the latches open, an A32NX with a stable build, both EFIS sides driven
-// with the module present, the EXPED key as EXPED and the default ND selector.
+// Every read-back 0, the latches open, an A32NX with a stable build, the records empty and the
+// panel side at its start.
 inline void startState() {
     fbwStartState();
     load(Aircraft::A32nx);
     FBW_ver_dev = HEADWIND_new = 0;
     output = {};
-    output_EFIS = {};
-    EXPEDSTATUS.store(0);
-    efis_c_status.store(0);
-    efis_s_status.store(0);
-    EFIS_connected.store(1);
+    sky::test::panelStartState();
 }
 
-class FbwSession : public sky::test::EventSession {
+class FbwSession : public sky::test::FamilySession<startState> {
   protected:
-    explicit FbwSession(int com = 0, std::string scenario = R"({"addon": {"installed": false}})")
-        : EventSession(com, std::move(scenario)) {}
-
-    void SetUp() override {
-        EventSession::SetUp();
-        if (HasFatalFailure()) return;
-        startState();
-    }
-
-    static void startState() { fbw_test::startState(); }
+    using FamilySession::FamilySession;
 };
 
 } // namespace fbw_test

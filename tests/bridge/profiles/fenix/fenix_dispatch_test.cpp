@@ -1,6 +1,7 @@
 // The Fenix dispatch routine in a real session with the simulator stand-in: every read-back it
 // stores, with its conversion, the areas it leaves alone, and its burst of read requests.
 #include "tests/bridge/profiles/fenix/fenix_session.h"
+#include "tests/support/profile_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,14 @@ namespace fenix_test {
 namespace {
 
 using namespace std::chrono_literals;
+using sky::test::given;
+using sky::test::kept;
+using sky::test::stored;
 
 // Where one area's read-back goes.
 struct Row {
     const char* area;
-    std::variant<int*, float*> value;
+    sky::test::ReadBack value;
 };
 
 const std::vector<Row> rows = {
@@ -77,43 +81,22 @@ class FenixDispatch : public FenixSession {
   protected:
     FenixDispatch() : FenixSession(0, R"({"edition": "MSFS 2024"})") {}
 
-    // Runs Fenix loop steps (no panel: each only pumps the session) until `done` holds.
-    bool runUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            loop_fenix();
-        }
-        return true;
-    }
-
-    // Event records ("NAME data") so far.
-    Events events() const {
-        Events got;
-        for (const Record& r : recorded())
-            if (r.kind == "event") got.push_back(r.name + " " + r.field(1));
-        return got;
+    // Runs Fenix loop steps until `done` holds.
+    static bool runUntil(const std::function<bool()>& done) {
+        return sky::test::runUntil(loop_fenix, done);
     }
 
     sky::ScopedSleep fastSleep{[](int) { std::this_thread::sleep_for(1ms); }};
 };
 
-// Each area gets a value of its own: ints a fraction above their row number (truncated to
-// it), floats a quarter above (exact in both widths).
+// Each area gets a value of its own, kept with its conversion.
 TEST_F(FenixDispatch, StoresEveryReadBackWithItsConversion) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool isFloat = std::holds_alternative<float*>(rows[i].value);
-        sim->setArea(rows[i].area, static_cast<double>(i + 1) + (isFloat ? 0.25 : 0.9));
-    }
-    const auto stored = [](const Row& r) {
-        return std::visit([](auto* v) { return static_cast<double>(*v); }, r.value);
-    };
-    ASSERT_TRUE(runUntil([&] { return stored(rows.back()) == static_cast<double>(rows.size()); }));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool isFloat = std::holds_alternative<float*>(rows[i].value);
-        EXPECT_EQ(stored(rows[i]), static_cast<double>(i + 1) + (isFloat ? 0.25 : 0.0))
-            << rows[i].area;
-    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        sim->setArea(rows[i].area, given(i, rows[i].value));
+    ASSERT_TRUE(
+        runUntil([&] { return stored(rows.back().value) == static_cast<double>(rows.size()); }));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(stored(rows[i].value), kept(i, rows[i].value)) << rows[i].area;
 }
 
 TEST_F(FenixDispatch, TruncatesIntsTowardZeroAndKeepsFloats) {
@@ -148,36 +131,26 @@ TEST_F(FenixDispatch, LeavesTheIniBuildsSpeedAlone) {
     EXPECT_EQ(inibuilds_a320, 0);
 }
 
-// The read requests of the burst, in order: event id, name from the catalogue, add-on slot.
-Events expectedBurst() {
-    Events burst;
-    const auto add = [&](int firstEvent, int firstSlot, int count) {
-        for (int i = 0; i < count; ++i) burst.push_back(ev(firstEvent + i, firstSlot + i));
-    };
-    add(854, 277, 1);
-    add(499, 118, 1);
-    add(277, 19, 1);
-    add(341, 46, 1);
-    add(342, 47, 1);
-    add(283, 26, 11);
-    add(328, 40, 4);
-    add(337, 45, 1);
-    add(345, 74, 1);
-    add(347, 75, 8);
-    add(454, 99, 13);
-    add(512, 129, 13);
-    add(568, 143, 1);
-    return burst;
-}
+// The read requests of the burst, in order: first event id, first add-on slot, how many.
+const Events expectedBurst = sky::test::readRequests({{854, 277, 1},
+                                                      {499, 118, 1},
+                                                      {277, 19, 1},
+                                                      {341, 46, 1},
+                                                      {342, 47, 1},
+                                                      {283, 26, 11},
+                                                      {328, 40, 4},
+                                                      {337, 45, 1},
+                                                      {345, 74, 1},
+                                                      {347, 75, 8},
+                                                      {454, 99, 13},
+                                                      {512, 129, 13},
+                                                      {568, 143, 1}});
 
 TEST_F(FenixDispatch, BurstAsksForTheFenixReadBacksOnEverySixthHeartbeat) {
-    const Events burst = expectedBurst();
-    ASSERT_EQ(burst.size(), 57u);
-    ASSERT_TRUE(runUntil([&] { return events().size() >= 2 * burst.size(); }));
-    const Events got = events();
+    ASSERT_EQ(expectedBurst.size(), 57u);
+    ASSERT_TRUE(runUntil([&] { return events().size() >= 2 * expectedBurst.size(); }));
     // Nothing else goes out: the record is the burst, again and again.
-    EXPECT_EQ(Events(got.begin(), got.begin() + 57), burst);
-    EXPECT_EQ(Events(got.begin() + 57, got.begin() + 114), burst);
+    sky::test::expectBursts(events(), expectedBurst);
 }
 
 } // namespace

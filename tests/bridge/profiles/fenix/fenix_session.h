@@ -11,7 +11,7 @@
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/sim_commands.h"
-#include "tests/support/profile_events.h"
+#include "tests/support/family_session.h"
 
 #include <chrono>
 #include <functional>
@@ -24,28 +24,16 @@ namespace fenix_test {
 using sky::test::ev;
 using sky::test::Events;
 
-class FenixSession : public sky::test::EventSession {
+// Every read-back 0, the latches open, the blank windows empty and the panel side at its start.
+inline void startState() {
+    fenixStartState();
+    blankLCDoutput = {};
+    sky::test::panelStartState();
+}
+
+class FenixSession : public sky::test::FamilySession<startState> {
   protected:
-    explicit FenixSession(int com = 0, std::string scenario = R"({"addon": {"installed": false}})")
-        : EventSession(com, std::move(scenario)) {}
-
-    void SetUp() override {
-        ProfileSession::SetUp();
-        if (HasFatalFailure()) return;
-        startState();
-    }
-
-    // Every read-back 0, the latches open, both EFIS sides driven with the module present, the
-    // EXPED key as EXPED and the default ND selector.
-    static void startState() {
-        fenixStartState();
-        blankLCDoutput = {};
-        output_EFIS = {};
-        EXPEDSTATUS.store(0);
-        efis_c_status.store(0);
-        efis_s_status.store(0);
-        EFIS_connected.store(1);
-    }
+    using FamilySession::FamilySession;
 };
 
 } // namespace fenix_test

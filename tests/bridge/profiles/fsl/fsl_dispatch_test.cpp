@@ -2,6 +2,7 @@
 // stores, truncated toward zero, the core's answers it shares, what it leaves alone, and its
 // burst of read requests.
 #include "tests/bridge/profiles/fsl/fsl_session.h"
+#include "tests/support/profile_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -49,22 +50,9 @@ class FslDispatch : public FslSession {
     explicit FslDispatch(std::string scenario = R"({"edition": "MSFS 2024"})")
         : FslSession(0, std::move(scenario)) {}
 
-    // Runs FSLabs loop steps (no panel: each only pumps the session) until `done` holds.
-    bool runUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            loop_FSL();
-        }
-        return true;
-    }
-
-    // Event records ("NAME data") so far.
-    Events events() const {
-        Events got;
-        for (const Record& r : recorded())
-            if (r.kind == "event") got.push_back(r.name + " " + r.field(1));
-        return got;
+    // Runs FSLabs loop steps until `done` holds.
+    static bool runUntil(const std::function<bool()>& done) {
+        return sky::test::runUntil(loop_FSL, done);
     }
 
     sky::ScopedSleep fastSleep{[](int) { std::this_thread::sleep_for(1ms); }};
@@ -101,21 +89,20 @@ TEST_F(FslDispatch, TruncatesTowardZeroAndKeepsTheCoreAnswers) {
     }
 }
 
-// The read requests of the burst, in order: event id, name from the catalogue, add-on slot.
-Events expectedBurst() {
-    Events burst{ev(854, 277), ev(499, 118), ev(345, 74), ev(349, 77), ev(277, 19), ev(355, 48)};
-    for (int i = 0; i < 50; ++i) burst.push_back(ev(744 + i, 227 + i));
-    return burst;
-}
+// The read requests of the burst, in order: first event id, first add-on slot, how many.
+const Events expectedBurst = sky::test::readRequests({{854, 277, 1},
+                                                      {499, 118, 1},
+                                                      {345, 74, 1},
+                                                      {349, 77, 1},
+                                                      {277, 19, 1},
+                                                      {355, 48, 1},
+                                                      {744, 227, 50}});
 
 TEST_F(FslDispatch, BurstAsksForTheFslReadBacksOnEverySixthHeartbeat) {
-    const Events burst = expectedBurst();
-    ASSERT_EQ(burst.size(), 56u);
-    ASSERT_TRUE(runUntil([&] { return events().size() >= 2 * burst.size(); }));
-    const Events got = events();
+    ASSERT_EQ(expectedBurst.size(), 56u);
+    ASSERT_TRUE(runUntil([&] { return events().size() >= 2 * expectedBurst.size(); }));
     // Nothing else goes out: the record is the burst, again and again.
-    EXPECT_EQ(Events(got.begin(), got.begin() + 56), burst);
-    EXPECT_EQ(Events(got.begin() + 56, got.begin() + 112), burst);
+    sky::test::expectBursts(events(), expectedBurst);
 }
 
 // Without the add-on: nothing answers, no burst goes out, only what the test sends comes back.

@@ -2,6 +2,7 @@
 // stores, with its conversion, the areas it leaves alone, the altimeter settings of each side,
 // and its burst of read requests on every 11th heartbeat.
 #include "tests/bridge/profiles/ini/ini_session.h"
+#include "tests/support/profile_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace cat = sky::catalogue;
+using sky::test::given;
+using sky::test::kept;
 
 // Where one area's value goes.
 struct Row {
     int area;
-    std::variant<int*, float*> value;
+    sky::test::ReadBack value;
 };
 
 const std::vector<Row> rows = {
@@ -54,7 +57,7 @@ const std::vector<Row> rows = {
 };
 
 double stored(const Row& r) {
-    return std::visit([](auto* v) { return static_cast<double>(*v); }, r.value);
+    return sky::test::stored(r.value);
 }
 std::string areaName(int area) {
     return std::string(cat::areaName(area));
@@ -68,14 +71,9 @@ class IniDispatch : public IniSession {
                                           "KOHLSMAN SETTING MB:2": 1013, "KOHLSMAN SETTING HG:2": 29.92}})") {
     }
 
-    // Runs iniBuilds loop steps (no panel: each only pumps the session) until `done` holds.
-    bool runUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            loop_INI();
-        }
-        return true;
+    // Runs iniBuilds loop steps until `done` holds.
+    static bool runUntil(const std::function<bool()>& done) {
+        return sky::test::runUntil(loop_INI, done);
     }
 
     // All stored values, in the order of `rows`.
@@ -88,19 +86,13 @@ class IniDispatch : public IniSession {
     sky::ScopedSleep fastSleep{[](int) { std::this_thread::sleep_for(1ms); }};
 };
 
-// Each area gets a value of its own: ints a fraction above their row number (truncated to
-// it), floats a quarter above (exact in both widths).
+// Each area gets a value of its own, kept with its conversion.
 TEST_F(IniDispatch, StoresEveryValueWithItsConversion) {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool isFloat = std::holds_alternative<float*>(rows[i].value);
-        sim->setArea(areaName(rows[i].area), static_cast<double>(i + 1) + (isFloat ? 0.25 : 0.9));
-    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        sim->setArea(areaName(rows[i].area), given(i, rows[i].value));
     ASSERT_TRUE(runUntil([&] { return stored(rows.back()) == static_cast<double>(rows.size()); }));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool isFloat = std::holds_alternative<float*>(rows[i].value);
-        EXPECT_EQ(stored(rows[i]), static_cast<double>(i + 1) + (isFloat ? 0.25 : 0.0))
-            << areaName(rows[i].area);
-    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(stored(rows[i]), kept(i, rows[i].value)) << areaName(rows[i].area);
 }
 
 TEST_F(IniDispatch, IntsTruncateTowardZeroAndTwoAreasShareTheHeadingDashes) {
@@ -150,26 +142,19 @@ TEST_F(IniDispatch, EachAltimeterSettingGoesToItsOwnSide) {
     EXPECT_EQ(INI_ECAM_BARO_HG, 29.92f);
 }
 
-// The read requests of the burst, in order: event id, name from the catalogue, add-on slot.
-Events expectedBurst() {
-    Events burst;
-    const auto add = [&](int firstEvent, int firstSlot, int count) {
-        for (int i = 0; i < count; ++i) burst.push_back(ev(firstEvent + i, firstSlot + i));
-    };
-    add(854, 277, 1);
-    add(277, 19, 1);
-    add(341, 46, 1);
-    add(342, 47, 1);
-    add(345, 74, 1);
-    add(355, 48, 26);
-    add(499, 118, 1);
-    add(493, 112, 6);
-    add(502, 119, 3);
-    add(569, 144, 22);
-    add(652, 179, 1);
-    add(858, 278, 7);
-    return burst;
-}
+// The read requests of the burst, in order: first event id, first add-on slot, how many.
+const Events expectedBurst = sky::test::readRequests({{854, 277, 1},
+                                                      {277, 19, 1},
+                                                      {341, 46, 1},
+                                                      {342, 47, 1},
+                                                      {345, 74, 1},
+                                                      {355, 48, 26},
+                                                      {499, 118, 1},
+                                                      {493, 112, 6},
+                                                      {502, 119, 3},
+                                                      {569, 144, 22},
+                                                      {652, 179, 1},
+                                                      {858, 278, 7}});
 
 // Heartbeats as the routine sees them, and the heartbeat counts at which a burst went out.
 int heartbeats = 0;
@@ -184,7 +169,7 @@ void countingDispatch(SIMCONNECT_RECV* p, DWORD cb, void* context) {
 }
 
 TEST_F(IniDispatch, BurstAsksForTheIniBuildsValuesOnEveryEleventhHeartbeat) {
-    const Events burst = expectedBurst();
+    const Events& burst = expectedBurst;
     ASSERT_EQ(burst.size(), 71u);
     delay_WASM = 0;
     heartbeats = 0;
@@ -195,11 +180,8 @@ TEST_F(IniDispatch, BurstAsksForTheIniBuildsValuesOnEveryEleventhHeartbeat) {
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(burstAt, (std::vector<int>{11, 22}));
-    const Events got = eventsSince(0);
-    ASSERT_GE(got.size(), 2 * burst.size());
     // Nothing else goes out: the record is the burst, twice.
-    EXPECT_EQ(Events(got.begin(), got.begin() + 71), burst);
-    EXPECT_EQ(Events(got.begin() + 71, got.begin() + 142), burst);
+    sky::test::expectBursts(eventsSince(0), burst);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/identification.h"
 #include "bridge/sim/sim_commands.h"
-#include "tests/support/profile_events.h"
+#include "tests/support/family_session.h"
 
 #include <functional>
 #include <string>
@@ -34,8 +34,7 @@ inline void setVariant(Variant v) {
 }
 
 // Every iniBuilds value 0, the knob caches empty with their windows dashed, old firmware, an
-// A320, both EFIS sides driven with the module present, the EXPED key as EXPED and the default
-// ND selector.
+// A320, the records empty and the panel side at its start.
 inline void iniTestStart() {
     iniStartState();
     A320v2_SPD = 0;
@@ -46,23 +45,12 @@ inline void iniTestStart() {
     NEW_FIRMWARE = HDG_value_dash = SPD_value_dash = VS_value_dash = BARO_value_dash = 0;
     setVariant(Variant::A320);
     output = {};
-    output_EFIS = {};
-    EXPEDSTATUS.store(0);
-    efis_c_status.store(0);
-    efis_s_status.store(0);
-    EFIS_connected.store(1);
+    sky::test::panelStartState();
 }
 
-class IniSession : public sky::test::EventSession {
+class IniSession : public sky::test::FamilySession<iniTestStart> {
   protected:
-    explicit IniSession(int com = 0, std::string scenario = R"({"addon": {"installed": false}})")
-        : EventSession(com, std::move(scenario)) {}
-
-    void SetUp() override {
-        ProfileSession::SetUp();
-        if (HasFatalFailure()) return;
-        iniTestStart();
-    }
+    using FamilySession::FamilySession;
 };
 
 } // namespace ini_test

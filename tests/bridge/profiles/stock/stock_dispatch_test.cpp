@@ -52,14 +52,6 @@ class StockDispatch : public sky::test::ProfileSession {
         return true;
     }
 
-    // Event records ("NAME data") from record `from` on.
-    std::vector<std::string> events(std::size_t from = 0) const {
-        std::vector<std::string> got;
-        for (const Record& r : recorded(from))
-            if (r.kind == "event") got.push_back(r.name + " " + r.field(1));
-        return got;
-    }
-
     sky::ScopedSleep fastSleep{[](int) { std::this_thread::sleep_for(1ms); }};
 };
 
