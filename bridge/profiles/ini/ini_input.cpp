@@ -4,7 +4,6 @@
 // the display sender's knob cache, which each step advances so that steps faster than the
 // aircraft's echo build on each other.  The EFIS and ND handlers are in ini_efis_input.cpp.
 #include "bridge/display/display_sender.h"
-#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
 #include "bridge/profiles/ini/ini.h"
 #include "bridge/profiles/ini/ini_events.h"
@@ -15,9 +14,7 @@
 #include "bridge/sim/sim_commands.h"
 #include "bridge/sim/sim_messages.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 namespace {
