@@ -73,23 +73,10 @@ sky::rig::Options fbwOptions(const Variant& v, int expedStatus, bool firstOffice
 
 class FbwRoad : public sky::test::Road, public ::testing::WithParamInterface<Variant> {
   protected:
+    // Settled: the A32NX's set-up sent and the display filled from its read-backs.
     FbwRoad(int expedStatus = 0, bool firstOfficerFdOn = true)
-        : Road(fbwOptions(GetParam(), expedStatus, firstOfficerFdOn)) {}
-
-    // The bridge started and the A32NX flying on the panel: its set-up sent and the display
-    // filled from the aircraft's read-backs.
-    void startAndSettle() {
-        sky::test::Road::startAndSettle();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const auto d = rig.panel().display();
-                return d.altitude == 5000 && d.speed == 250 && d.heading == 270;
-            },
-            kLong))
-            << rig.describe();
-        EXPECT_NE(rig.bridgeLog().find("\nFBW/HEADWIND/Horizon SIM"), std::string::npos);
-    }
+        : Road(fbwOptions(GetParam(), expedStatus, firstOfficerFdOn),
+               {sky::test::showsStartValues, "\nFBW/HEADWIND/Horizon SIM"}) {}
 };
 
 TEST_P(FbwRoad, TheInstalledBuildChoosesTheSetUpAndASpeedReachesThePanelOnce) {

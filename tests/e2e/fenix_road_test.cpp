@@ -28,22 +28,11 @@ const std::vector<std::string> kFenixSetUp = {
 
 class FenixRoad : public sky::test::Road {
   protected:
-    FenixRoad() : Road(sky::test::roadOptions("fenix-a320-2024.json", kFenixSetUp)) {}
-
-    // The bridge started and the Fenix flying on the panel: its set-up sent and the display
-    // filled from the aircraft's read-backs.
-    void startAndSettle() {
-        sky::test::Road::startAndSettle();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const auto d = rig.panel().display();
-                return d.altitude == 5000 && d.speed == 250;
-            },
-            kLong))
-            << rig.describe();
-        EXPECT_NE(rig.bridgeLog().find("\nFENIX"), std::string::npos);
-    }
+    // Settled: its set-up sent and the display filled from the aircraft's read-backs (the
+    // heading window is blank).
+    FenixRoad()
+        : Road(sky::test::roadOptions("fenix-a320-2024.json", kFenixSetUp),
+               {[](const auto& d) { return d.altitude == 5000 && d.speed == 250; }, "\nFENIX"}) {}
 
     // The panel's commands after the last Fenix set-up.
     std::vector<std::string> afterSetUp() {

@@ -21,22 +21,10 @@ constexpr milliseconds kLong = sky::test::kRoadLong;
 
 class FslRoad : public sky::test::Road {
   protected:
+    // Settled: its set-up sent (the unsupported profile's set-up begins with "7," too:
+    // settling waits for this one's run) and the display filled from the aircraft's
+    // read-backs.
     FslRoad() : Road(sky::test::roadOptions("fsl-a321-2020.json", sky::rig::setUpRun(fslSetup))) {}
-
-    // The bridge started and the FSLabs aircraft flying on the panel: its set-up sent (the
-    // unsupported profile's set-up begins with "7," too: settling waits for this one's run)
-    // and the display filled from the aircraft's read-backs.
-    void startAndSettle() {
-        sky::test::Road::startAndSettle();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const auto d = rig.panel().display();
-                return d.altitude == 5000 && d.speed == 250 && d.heading == 270;
-            },
-            kLong))
-            << rig.describe();
-    }
 
     // The speed knob's events from record `mark` on, each with the stand-in's milliseconds.
     struct Timed {

@@ -29,23 +29,11 @@ const std::vector<std::string> kA350SetUp = sky::rig::setUpRun(iniSetup(true));
 
 class IniRoad : public sky::test::Road {
   protected:
-    IniRoad() : Road(sky::test::roadOptions("ini-a350-2024.json", kA350SetUp)) {}
-
-    // The bridge started and the A350 flying on the panel: its set-up sent and the display
-    // filled from the add-on's values.
-    void startAndSettle() {
-        sky::test::Road::startAndSettle();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const auto d = rig.panel().display();
-                return d.heading == 270 && d.altitude == 5000 && d.speed == 250 &&
-                       d.baroHpa == 1013;
-            },
-            kLong))
-            << rig.describe();
-        EXPECT_NE(rig.bridgeLog().find("\nINIBUILDS"), std::string::npos);
-    }
+    // Settled: its set-up sent and the display filled from the add-on's values.
+    IniRoad()
+        : Road(sky::test::roadOptions("ini-a350-2024.json", kA350SetUp),
+               {[](const auto& d) { return sky::test::showsStartValues(d) && d.baroHpa == 1013; },
+                "\nINIBUILDS"}) {}
 
     // The events whose names hold `part`, from record `mark` on.
     Events events(std::size_t mark, const std::string& part) {

@@ -33,24 +33,10 @@ sky::rig::Options stockOptions() {
 
 class Road : public sky::test::Road {
   protected:
+    // Settled: the aircraft loaded once the add-on had answered, the stock set-up sent and the
+    // display filled from the simulator.
     explicit Road(sky::rig::Options options = stockOptions())
-        : sky::test::Road(std::move(options)) {}
-
-    // The bridge started and the stock aircraft flying on the panel: the aircraft loaded once
-    // the add-on had answered, the stock set-up sent and the display filled from the
-    // simulator.
-    void startAndSettle() {
-        sky::test::Road::startAndSettle();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const auto d = rig.panel().display();
-                return d.heading == 270 && d.altitude == 5000 && d.speed == 250;
-            },
-            kLong))
-            << rig.describe();
-        EXPECT_NE(rig.bridgeLog().find("\nSTOCK/LVFR"), std::string::npos);
-    }
+        : sky::test::Road(std::move(options), {sky::test::showsStartValues, "\nSTOCK/LVFR"}) {}
 };
 
 TEST_F(Road, TheAircraftLoadingSetsThePanelUpAndFillsTheDisplay) {

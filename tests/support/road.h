@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -83,15 +84,36 @@ inline std::vector<std::string> eventsNamed(const std::vector<std::string>& line
     return out;
 }
 
+// What the display shows once the aircraft of a shipped scenario has filled it: the
+// scenarios start at heading 270, 5000 ft and 250 kt.
+inline bool showsStartValues(const emu::DisplayState& d) {
+    return d.heading == 270 && d.altitude == 5000 && d.speed == 250;
+}
+
+// How a test knows the aircraft flies on the panel: what the display shows once the
+// aircraft's values have arrived, and the profile's line in the bridge's log (empty: not
+// checked).
+struct Settled {
+    std::function<bool(const emu::DisplayState&)> shown = showsStartValues;
+    std::string logLine;
+};
+
 // A test on the road: the rig made from `options`, the bridge not started yet.
 class Road : public ::testing::Test {
   protected:
-    explicit Road(rig::Options options) : rig(std::move(options)) {}
+    explicit Road(rig::Options options, Settled settled = {})
+        : rig(std::move(options)), settled_(std::move(settled)) {}
 
-    // Starts the bridge and waits until the aircraft flies with the set-up the options name.
+    // Starts the bridge and waits until the aircraft flies with the set-up the options name
+    // and the display shows the aircraft's values.
     void startAndSettle() {
         rig.startBridge();
         ASSERT_TRUE(rig.settle(kRoadLong)) << rig.describe();
+        ASSERT_TRUE(rig::waitFor([&] { return settled_.shown(rig.panel().display()); }, kRoadLong))
+            << rig.describe();
+        if (!settled_.logLine.empty()) {
+            EXPECT_NE(rig.bridgeLog().find(settled_.logLine), std::string::npos) << rig.bridgeLog();
+        }
     }
 
     // Waits a moment for anything that might still follow, then the panel's commands.
@@ -101,6 +123,9 @@ class Road : public ::testing::Test {
     }
 
     rig::Rig rig;
+
+  private:
+    Settled settled_;
 };
 
 } // namespace sky::test
