@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "bridge/options/options.h"
 #include "bridge/panel/panel_input.h"
+#include "bridge/panel/panel_link.h"
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/sim_commands.h"
 #include "platform/clock.h"
@@ -38,6 +42,26 @@ struct ProfileUnderTest {
     int markerEvent = 872;
 };
 
+// One message of a family's code table and exactly the commands it sends, with the panel-side
+// settings and the read-backs (`state`) it is handled with.
+struct InputCase {
+    const char* message;
+    Commands expected;
+    int side = 0;     // efis_c_status: 0 both, 1 captain, 2 first officer
+    int selector = 0; // efis_s_status: 0 default, 1 alternate
+    int exped = 0;    // EXPEDSTATUS
+    std::function<void()> state = [] {};
+    int module = 1; // EFIS_connected
+};
+
+// The state of two sides' read-backs of one control: the first officer's, the captain's.
+inline std::function<void()> sides(int* fo, int* captain, int foValue, int captainValue) {
+    return [=] {
+        *fo = foValue;
+        *captain = captainValue;
+    };
+}
+
 class ProfileInput : public ProfileSession {
   protected:
     ProfileInput(int com, std::string scenario, ProfileUnderTest profile)
@@ -47,9 +71,12 @@ class ProfileInput : public ProfileSession {
                 std::string(catalogue::eventName(catalogue::readRequestEvent(area))));
     }
 
+    // The panel comes with its EFIS module.
     void SetUp() override {
         ProfileSession::SetUp();
         running_ = this;
+        if (HasFatalFailure()) return;
+        EFIS_connected.store(1);
     }
     void TearDown() override {
         running_ = nullptr;
@@ -80,6 +107,23 @@ class ProfileInput : public ProfileSession {
         EXPECT_TRUE(markerBack_);
         transmitClientEvent(profile_.markerEvent, ++marker_);
         return commandsUntilMarker(seen);
+    }
+
+    // Each case, from the profile's `startState` with the case's settings and state, sends
+    // exactly its commands.
+    void expectEachCase(std::span<const InputCase> cases, void (*startState)()) {
+        for (const InputCase& c : cases) {
+            SCOPED_TRACE(std::string(c.message) + " side " + std::to_string(c.side) + " selector " +
+                         std::to_string(c.selector) + " exped " + std::to_string(c.exped) +
+                         " module " + std::to_string(c.module));
+            startState();
+            efis_c_status.store(c.side);
+            efis_s_status.store(c.selector);
+            EXPEDSTATUS.store(c.exped);
+            EFIS_connected.store(c.module);
+            c.state();
+            EXPECT_EQ(handle(c.message), c.expected);
+        }
     }
 
   private:

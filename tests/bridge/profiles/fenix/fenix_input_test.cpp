@@ -13,11 +13,14 @@
 #include "bridge/display/send_state.h"
 #include "bridge/options/options.h"
 #include "bridge/panel/panel_link.h"
+#include "tests/support/profile_events.h"
 #include "tests/support/profile_input.h"
 
 namespace {
 
 using sky::test::Commands;
+using sky::test::ev;
+using sky::test::sides;
 
 const std::vector<int> fenixBurstAreas = {
     277, 118, 19,  46,  47,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  40,  41,  42,
@@ -29,28 +32,9 @@ class FenixInput : public sky::test::ProfileInput {
     FenixInput()
         : ProfileInput(9, R"({"addon": {"installed": false}})",
                        {loop_fenix, dispatchRoutinefenix, fenixBurstAreas}) {}
-
-    void SetUp() override {
-        ProfileInput::SetUp();
-        if (HasFatalFailure()) return;
-        EFIS_connected.store(1);
-    }
 };
 
-// An event as the stand-in records it: the catalogue's name and the data word.
-std::string ev(int id, int data = 0) {
-    return std::string(sky::catalogue::eventName(id)) + " " + std::to_string(data);
-}
-
-struct Case {
-    const char* message;
-    Commands expected;
-    int side = 0;     // efis_c_status: 0 both, 1 captain, 2 first officer
-    int selector = 0; // efis_s_status: 0 default, 1 alternate
-    int exped = 0;    // EXPEDSTATUS
-    std::function<void()> state = [] {};
-    int module = 1; // EFIS_connected
-};
+using Case = sky::test::InputCase;
 
 const auto fd = [](int fd1, int fd2) {
     return [=] {
@@ -65,13 +49,6 @@ const auto ls = [](int ls1, int ls2) {
     };
 };
 const auto altStep = [](int step) { return [=] { FENIX_ALT_INC = step; }; };
-// The two sides' read-backs of one control: first officer's, captain's.
-const auto sides = [](int* fo, int* captain, int foValue, int captainValue) {
-    return [=] {
-        *fo = foValue;
-        *captain = captainValue;
-    };
-};
 const auto ndModes = [](int nd, int fo, int captain) {
     return [=] {
         FENIX_ND = nd;
@@ -204,18 +181,7 @@ const Case cases[] = {
 };
 
 TEST_F(FenixInput, EachCodeSendsExactlyItsEvents) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.message) + " side " + std::to_string(c.side) + " selector " +
-                     std::to_string(c.selector) + " exped " + std::to_string(c.exped) + " module " +
-                     std::to_string(c.module));
-        fenixStartState();
-        efis_c_status.store(c.side);
-        efis_s_status.store(c.selector);
-        EXPEDSTATUS.store(c.exped);
-        EFIS_connected.store(c.module);
-        c.state();
-        EXPECT_EQ(handle(c.message), c.expected);
-    }
+    expectEachCase(cases, fenixStartState);
 }
 
 // A V/S knob push or pull makes the V/S and FPA go to the panel again at once: it opens the

@@ -20,6 +20,7 @@ namespace {
 
 using sky::test::Commands;
 using sky::test::ev;
+using sky::test::sides;
 
 std::vector<int> fslBurstAreas() {
     std::vector<int> areas{277, 118, 48, 51, 19, 57};
@@ -32,23 +33,9 @@ class FslInput : public sky::test::ProfileInput {
     FslInput()
         : ProfileInput(11, R"({"addon": {"installed": false}})",
                        {loop_FSL, dispatchRoutineFSL, fslBurstAreas()}) {}
-
-    void SetUp() override {
-        ProfileInput::SetUp();
-        if (HasFatalFailure()) return;
-        EFIS_connected.store(1);
-    }
 };
 
-struct Case {
-    const char* message;
-    Commands expected;
-    int side = 0;     // efis_c_status: 0 both, 1 captain, 2 first officer
-    int selector = 0; // efis_s_status: 0 default, 1 alternate
-    int exped = 0;    // EXPEDSTATUS
-    std::function<void()> state = [] {};
-    int module = 1; // EFIS_connected
-};
+using Case = sky::test::InputCase;
 
 const auto fd = [](int captain, int firstOfficer) {
     return [=] {
@@ -63,13 +50,6 @@ const auto ls = [](int captain, int firstOfficer) {
     };
 };
 const auto altStep = [](int step) { return [=] { FSL_FCU_ALT_INC_OUT = step; }; };
-// The two sides' read-backs of one control: first officer's (side 2), captain's (side 1).
-const auto sides = [](int* fo, int* captain, int foValue, int captainValue) {
-    return [=] {
-        *fo = foValue;
-        *captain = captainValue;
-    };
-};
 const auto units = [](int fo, int captain) {
     return sides(&FSL_EFIS_2_BARO_UNIT_OUT, &FSL_EFIS_1_BARO_UNIT_OUT, fo, captain);
 };
@@ -219,18 +199,7 @@ const Case cases[] = {
 };
 
 TEST_F(FslInput, EachCodeSendsExactlyItsEvents) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.message) + " side " + std::to_string(c.side) + " selector " +
-                     std::to_string(c.selector) + " exped " + std::to_string(c.exped) + " module " +
-                     std::to_string(c.module));
-        fslStartState();
-        efis_c_status.store(c.side);
-        efis_s_status.store(c.selector);
-        EXPEDSTATUS.store(c.exped);
-        EFIS_connected.store(c.module);
-        c.state();
-        EXPECT_EQ(handle(c.message), c.expected);
-    }
+    expectEachCase(cases, fslStartState);
 }
 
 // Unlike the other families, a V/S knob push or pull leaves the display engine alone: no gate

@@ -105,12 +105,6 @@ class KitRows : public sky::test::ProfileInput {
     KitRows()
         : ProfileInput(8, R"({"addon": {"installed": false}})",
                        {loopKit, kitDispatch, {burst.begin(), burst.end()}}) {}
-
-    void SetUp() override {
-        ProfileInput::SetUp();
-        if (HasFatalFailure()) return;
-        EFIS_connected.store(1);
-    }
     void TearDown() override {
         efis_c_status.store(0);
         EXPEDSTATUS.store(0);

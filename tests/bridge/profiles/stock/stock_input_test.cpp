@@ -45,12 +45,6 @@ class StockInput : public sky::test::ProfileInput {
                         {19, 46, 47, 18, 20, 21, 22, 23, 24, 25, 37,  48,  51,  57, 83,
                          84, 90, 91, 92, 93, 94, 95, 96, 97, 98, 118, 122, 123, 277}}) {}
 
-    void SetUp() override {
-        ProfileInput::SetUp();
-        if (HasFatalFailure()) return;
-        EFIS_connected.store(1);
-    }
-
     // The profile state each case starts from: a panel without knob values, a plain stock
     // aircraft, both EFIS sides, the EXPED key as EXPED, every read-back 0.
     void startState() {
