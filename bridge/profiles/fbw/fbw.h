@@ -63,6 +63,11 @@ void process_fbw_new(float spd, float alt, float hdg, float vs, float fpa, int a
                      int ls, int ls2, int ann, int exped, int a380_ls1, int a380_ls2, int vv1,
                      int vv2);
 
+// EFIS side sync (the row's `efisSync`): the first officer's EFIS panel brought to the
+// captain's by the add-on's sync events, the A380's first, then the new variant's (with the
+// baro setting) or the classic one's.
+void efisBothFbw();
+
 // Each variant's mapping steps of one pass, EFIS first, with the stored read-backs.
 void map_fbw();
 void map_fbw_new();

@@ -2,24 +2,17 @@
 #include "bridge/profiles/fbw/fbw.h"
 
 #include "bridge/display/display_sender.h"
-#include "bridge/display/efis_sync.h"
-#include "bridge/options/options.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/profiles/fbw/fbw_build_info.h"
+#include "bridge/profiles/kit/side_sync.h"
 #include "bridge/profiles/kit/sync_latches.h"
 #include "bridge/sim/profile_code.h"
 
 namespace {
 
-// After the sender: the aircraft's ND selector follows a change of the user's selector option.
-void selectorChanged() {
-    if (s_changed.load() != 1) return;
-    ND_sync(kProfileFlyByWire);
-    s_changed.store(0);
-}
-
 // One row of the family: its variant's loop and mapping steps.  Every FlyByWire aircraft gets
-// the T.O CONFIG test event released every ten seconds.
+// the T.O CONFIG test event released every ten seconds, the side sync of its kind and, after
+// the sender, its ND selector brought to a changed selector option.
 constexpr Profile fbwRow(Step loop, Step map, const Profile& (*variant)()) {
     return {"\nFBW/HEADWIND/Horizon SIM",
             true,
@@ -28,8 +21,8 @@ constexpr Profile fbwRow(Step loop, Step map, const Profile& (*variant)()) {
             loop,
             map,
             sendvalue,
-            selectorChanged,
-            {nullptr, nullptr, releaseToConfig, nullptr},
+            selectorFollowsOption<kProfileFlyByWire>,
+            {efisBothFbw, nullptr, releaseToConfig, nullptr},
             variant};
 }
 
@@ -60,6 +53,7 @@ void fbwStartState() {
     FBW_A380_LS_CAPT = FBW_A380_CSTR_CAPT = FBW_A380_ARPT_CAPT = FBW_A380_NDFILTER_CAPT = 0;
     FBW_A380_LS_FO = FBW_A380_CSTR_FO = FBW_A380_ARPT_FO = FBW_A380_NDFILTER_FO = 0;
     FBW_EFIS_L_BARO = FBW_EFIS_R_BARO = 0;
+    EFIS_L_BARO_FBW = EFIS_R_BARO_FBW = 0;
     FBW_EFIS_L_BAROMODE = FBW_EFIS_R_BAROMODE = FBW_EFIS_L_HGHPA = FBW_EFIS_R_HGHPA = 0;
     FBW_EFIS_L_LS = FBW_EFIS_R_LS = FBW_EFIS_L_FD = FBW_EFIS_R_FD = 0;
     FBW_EFIS_L_CSTR = FBW_EFIS_R_CSTR = FBW_EFIS_L_VOR = FBW_EFIS_R_VOR = 0;

@@ -65,6 +65,9 @@ inline int FBW_A380_NDFILTER_FO = 0;
 // ---- new: per-side EFIS areas (L captain, R first officer) -------------------------------
 inline float FBW_EFIS_L_BARO = 0; // hPa when above 100, else inHg
 inline float FBW_EFIS_R_BARO = 0;
+// The two sides' baro settings in hPa x16, as the side sync last compared them.
+inline int EFIS_L_BARO_FBW = 0;
+inline int EFIS_R_BARO_FBW = 0;
 inline int FBW_EFIS_L_BAROMODE = 0; // 1 and 2 show a number, anything else is STD
 inline int FBW_EFIS_R_BAROMODE = 0;
 inline int FBW_EFIS_L_HGHPA = 0; // 1 hPa, 2 inHg

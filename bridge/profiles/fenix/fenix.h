@@ -45,6 +45,11 @@ void process_fenix(float speed, float heading, float altitude, float vs, int spe
 // The Fenix mapping steps of one pass, EFIS first, with the stored read-backs.
 void map_fenix();
 
+// EFIS side sync (the row's `efisSync`, which the blank-window sender's idle tasks run): the
+// add-on's sync events, then the first officer's LS and FD toggled once per disagreement
+// (the latches FENIX_LS_SYNC and FENIX_FD_SYNC, shared with the mapping).
+void efisBothFenix();
+
 // Knob re-synchronisation in correction window `status` (2, 3 or 4 after the last input): one
 // update event carrying the whole difference between the panel's knob value and the aircraft's
 // selection when it is under 20 steps; in window 3 a larger difference reopens the knob's send

@@ -2,14 +2,22 @@
 #include "bridge/profiles/fenix/fenix.h"
 
 #include "bridge/display/blank_sender.h"
+#include "bridge/profiles/kit/side_sync.h"
 #include "bridge/sim/dispatch_core.h"
 
-// Its windows can be blank: the blank-window sender, with the knob re-synchronisation in its
-// correction windows.
+// Its windows can be blank: the blank-window sender, with the Fenix side sync in its idle tasks
+// and the knob re-synchronisation in its correction windows; after the sender, the ND selector
+// follows a changed selector option.
 const Profile fenixProfile{
-    "\nFENIX",         true,       nullptr,
-    fenix_init,        loop_fenix, map_fenix,
-    sendblankLCDvalue, nullptr,    {nullptr, nullptr, nullptr, nullptr, fenixKnobWindow},
+    "\nFENIX",
+    true,
+    nullptr,
+    fenix_init,
+    loop_fenix,
+    map_fenix,
+    sendblankLCDvalue,
+    selectorFollowsOption<kProfileFenix>,
+    {efisBothFenix, nullptr, nullptr, nullptr, fenixKnobWindow},
     nullptr,
 };
 

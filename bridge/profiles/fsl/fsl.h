@@ -39,6 +39,11 @@ void process_FSL_EFIS(int baro, int baroMode, int baroUnit, int baroStd, int cst
 // The FSLabs mapping steps of one pass, FCU first, with the stored read-backs.
 void map_FSL();
 
+// EFIS side sync (the row's `efisSync`): where the first officer's side differs from the
+// captain's, its FD and LS keys (by lamp), the baro STD, unit and mode, the baro setting in
+// single steps, and one map filter key per call.
+void efisBothFsl();
+
 // Knob re-synchronisation, after the last knob input: the aircraft's FCU (or baro) is stepped
 // onto the panel's knob value by single INC or DEC events, when it is 1 to 9 steps away.
 void FSL_brute_force();

@@ -3,11 +3,12 @@
 
 #include "bridge/display/display_sender.h"
 
-// The FCU sender, with the knob re-synchronisation before the gates reopen.
+// The FCU sender, with the FSLabs side sync in its idle tasks and the knob re-synchronisation
+// before the gates reopen.
 const Profile fslProfile{
     "\nFSL",   true,     nullptr,
     FSL_init,  loop_FSL, map_FSL,
-    sendvalue, nullptr,  {nullptr, FSL_brute_force, nullptr, nullptr},
+    sendvalue, nullptr,  {efisBothFsl, FSL_brute_force, nullptr, nullptr},
     nullptr,
 };
 

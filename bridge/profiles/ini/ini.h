@@ -52,6 +52,11 @@ void process_ini_efis(int cstr, int wpt, int vord, int ndb, int arpt, int baromo
 // The iniBuilds mapping steps of one pass, FCU first, with the stored values.
 void map_INI();
 
+// EFIS side sync (the row's `efisSync`): the add-on's sync event, both altimeters set to the
+// panel's baro when they differ, the first officer's FD (not on the A350, whose FD serves both
+// sides) and LS switched to the captain's.
+void efisBothIni();
+
 // The aircraft's baro setting for a panel baro value (inHg x100 above 1500, else hPa): hPa x16.
 std::int32_t iniBaroSixteenths(float value);
 

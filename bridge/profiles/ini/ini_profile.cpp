@@ -23,7 +23,7 @@ bool ini::isA350() {
 const Profile iniProfile{
     "\nINIBUILDS", true,     leaveZoom,
     INI_init,      loop_INI, map_INI,
-    sendvalue,     nullptr,  {nullptr, nullptr, nullptr, nullptr},
+    sendvalue,     nullptr,  {efisBothIni, nullptr, nullptr, nullptr},
     nullptr,
 };
 

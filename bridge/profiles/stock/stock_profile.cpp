@@ -1,6 +1,10 @@
 // The stock profile's row and its start state.
 #include "bridge/display/display_sender.h"
+#include "bridge/profiles/kit/side_sync.h"
 #include "bridge/profiles/stock/stock.h"
+#include "bridge/sim/catalogues.h"
+
+#include <array>
 
 namespace {
 
@@ -15,12 +19,22 @@ void vsCounterFollowsSimulator() {
     STOCK_VS_UPDATE = VS_STOCK;
 }
 
+constexpr std::array<int, 2> stockSync{
+    sky::catalogue::eventId(527, "EVENT_STOCK_SYNC_NAVAID_1"),
+    sky::catalogue::eventId(528, "EVENT_STOCK_SYNC_NAVAID_2"),
+};
+
+// The EFIS side sync: the add-on copies the captain's navaid switches to the first officer's.
+void efisBothStock() {
+    sendSyncEvents(stockSync);
+}
+
 } // namespace
 
 const Profile stockProfile{
     "\nSTOCK/LVFR", true,       leaveZoom,
     stock_init,     loop_stock, map_stock,
-    sendvalue,      nullptr,    {nullptr, nullptr, nullptr, vsCounterFollowsSimulator},
+    sendvalue,      nullptr,    {efisBothStock, nullptr, nullptr, vsCounterFollowsSimulator},
     nullptr,
 };
 

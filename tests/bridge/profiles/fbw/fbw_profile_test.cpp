@@ -73,7 +73,7 @@ TEST_F(FbwRow, AfterTheSenderTheSelectorRequestIsConsumed) {
     const Profile& row = profileRow(kProfileFlyByWire);
     ASSERT_NE(row.afterSend, nullptr);
     s_changed.store(1);
-    EXPECT_EQ(eventsOf(row.afterSend), Events{});
+    EXPECT_EQ(eventsOf(row.afterSend), Events{ev(501, 1)});
     EXPECT_EQ(s_changed.load(), 0);
 }
 
