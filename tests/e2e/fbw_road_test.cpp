@@ -59,11 +59,13 @@ void PrintTo(const Variant& v, std::ostream* os) {
     *os << v.name;
 }
 
-sky::rig::Options fbwOptions(const Variant& v, int expedStatus, bool firstOfficerFdOn) {
+sky::rig::Options fbwOptions(const Variant& v, int expedStatus, bool firstOfficerFdOn,
+                             int efisSide) {
     auto options = sky::test::roadOptions("fbw-a20n-2020.json",
                                           sky::rig::setUpRun(fbwSetup(v.newVariant, false)));
     options.a32nxRelease = v.release;
     options.expedStatus = expedStatus;
+    options.efisSide = efisSide;
     if (v.fdIsVariable)
         options.scenario.variables[v.firstOfficerFd] = firstOfficerFdOn ? 1.0 : 0.0;
     else
@@ -74,8 +76,8 @@ sky::rig::Options fbwOptions(const Variant& v, int expedStatus, bool firstOffice
 class FbwRoad : public sky::test::Road, public ::testing::WithParamInterface<Variant> {
   protected:
     // Settled: the A32NX's set-up sent and the display filled from its read-backs.
-    FbwRoad(int expedStatus = 0, bool firstOfficerFdOn = true)
-        : Road(fbwOptions(GetParam(), expedStatus, firstOfficerFdOn),
+    FbwRoad(int expedStatus = 0, bool firstOfficerFdOn = true, int efisSide = 0)
+        : Road(fbwOptions(GetParam(), expedStatus, firstOfficerFdOn, efisSide),
                {sky::test::showsStartValues, "\nFBW/HEADWIND/Horizon SIM"}) {}
 };
 
@@ -105,7 +107,9 @@ TEST_P(FbwRoad, AnAltitudeKnobValueReachesTheAircraftAndItsEchoThePanelOnce) {
 
 class FbwFdSync : public FbwRoad {
   protected:
-    FbwFdSync() : FbwRoad(1, false) {}
+    // The panel drives the captain's side only: the side sync of both sides, which sends the
+    // new interface's FD sync event too, stays out of the count.
+    FbwFdSync() : FbwRoad(1, false, 1) {}
 };
 
 // The EXPED key as FD, only the captain's FD on: the sync events go out once, the aircraft's

@@ -199,8 +199,11 @@ TEST_P(EfisSideRoad, NavaidSwitchMovesTheSidesTheSettingNames) {
     ASSERT_TRUE(waitFor(
         [&] { return recorded(rig.sim(), "write\tAUTOPILOT HEADING LOCK DIR:3\t275"); }, kLong))
         << rig.describe();
-    // Nothing else of the stock EFIS went out.
-    EXPECT_EQ(eventsNamed(afterMark(rig.sim(), mark), "EVENT_STOCK_"), GetParam().events);
+    // Nothing else of the stock EFIS panels went out (the side sync's events, when the panel
+    // drives both sides, are no switch of either panel).
+    auto events = eventsNamed(afterMark(rig.sim(), mark), "EVENT_STOCK_");
+    std::erase_if(events, [](const std::string& e) { return e.find("_SYNC_") != e.npos; });
+    EXPECT_EQ(events, GetParam().events);
 }
 
 const std::string kFirstOfficer = "Velmora-lvar_access.EVENT_STOCK_ECAM_NAVAID_1\t2";

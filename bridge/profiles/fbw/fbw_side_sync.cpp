@@ -23,9 +23,12 @@ constexpr std::array<int, 4> a380Sync{
     cat::eventId(644, "EVENT_FBW_380_LS_SYNC"),
 };
 constexpr std::array<int, 6> newSync{
-    cat::eventId(729, "EVENT_FBW_EFIS_SYNC_NDFILTER"), cat::eventId(730, "EVENT_FBW_EFIS_SYNC_STD"),
-    cat::eventId(731, "EVENT_FBW_EFIS_SYNC_HGHPA"),    cat::eventId(733, "EVENT_FBW_EFIS_SYNC_FD"),
-    cat::eventId(734, "EVENT_FBW_EFIS_SYNC_LS"),       cat::eventId(735, "EVENT_FBW_EFIS_SYNC_SWITCH"),
+    cat::eventId(729, "EVENT_FBW_EFIS_SYNC_NDFILTER"),
+    cat::eventId(730, "EVENT_FBW_EFIS_SYNC_STD"),
+    cat::eventId(731, "EVENT_FBW_EFIS_SYNC_HGHPA"),
+    cat::eventId(733, "EVENT_FBW_EFIS_SYNC_FD"),
+    cat::eventId(734, "EVENT_FBW_EFIS_SYNC_LS"),
+    cat::eventId(735, "EVENT_FBW_EFIS_SYNC_SWITCH"),
 };
 constexpr std::array<int, 6> classicSync{
     cat::eventId(539, "EVENT_FBW_SYNC_NAVAID_2"), cat::eventId(538, "EVENT_FBW_SYNC_NAVAID_1"),

@@ -90,8 +90,7 @@ void efisBothFsl() {
     lampFollowsCaptain(FSL_EFIS_1_LS_OUT, FSL_EFIS_2_LS_OUT, LS.firstOfficer);
     if (inStd(FSL_EFIS_1_BARO_STD_OUT) != inStd(FSL_EFIS_2_BARO_STD_OUT))
         press(inStd(FSL_EFIS_1_BARO_STD_OUT) ? BARO_PULL.firstOfficer : BARO_PUSH.firstOfficer);
-    const bool unitSwitched =
-        inInHg(FSL_EFIS_1_BARO_UNIT_OUT) != inInHg(FSL_EFIS_2_BARO_UNIT_OUT);
+    const bool unitSwitched = inInHg(FSL_EFIS_1_BARO_UNIT_OUT) != inInHg(FSL_EFIS_2_BARO_UNIT_OUT);
     if (unitSwitched) press(BARO_UNIT.firstOfficer);
     if (!inStd(FSL_EFIS_1_BARO_STD_OUT)) {
         if (FSL_EFIS_1_BARO_MODE_OUT != FSL_EFIS_2_BARO_MODE_OUT) press(BARO_PUSH.firstOfficer);

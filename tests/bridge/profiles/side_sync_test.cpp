@@ -104,16 +104,26 @@ TEST_F(SideSync, EachProfilesFixedListWithTheModuleOnly) {
         {"unsupported", kProfileUnsupported, {}, {}},
         {"stock", kProfileStock, {}, events({527, 528})},
         {"FlyByWire A32NX, stable build: classic", kProfileFlyByWire, {.a32nx = 1}, classicList},
-        {"FlyByWire A32NX, development build: new", kProfileFlyByWire, {.a32nx = 1, .dev = 1},
+        {"FlyByWire A32NX, development build: new",
+         kProfileFlyByWire,
+         {.a32nx = 1, .dev = 1},
          newList},
         {"Headwind, older build: classic", kProfileFlyByWire, {.headwind = 1}, classicList},
-        {"Headwind, newer build: new", kProfileFlyByWire, {.headwind = 1, .headwindNew = 1},
+        {"Headwind, newer build: new",
+         kProfileFlyByWire,
+         {.headwind = 1, .headwindNew = 1},
          newList},
-        {"A380 on the classic interface", kProfileFlyByWire, {.a380 = 1},
+        {"A380 on the classic interface",
+         kProfileFlyByWire,
+         {.a380 = 1},
          concat(a380List, classicList)},
-        {"A380 on the new interface", kProfileFlyByWire, {.a380 = 1, .a32nx = 1, .dev = 1},
+        {"A380 on the new interface",
+         kProfileFlyByWire,
+         {.a380 = 1, .a32nx = 1, .dev = 1},
          concat(a380List, newList)},
-        {"Fenix: the second navaid before the first", kProfileFenix, {},
+        {"Fenix: the second navaid before the first",
+         kProfileFenix,
+         {},
          events({557, 558, 559, 560, 561, 562, 563, 565, 564, 566})},
         {"iniBuilds", kProfileIniBuilds, {}, events({622})},
         {"FSLabs: sides alike, nothing to press", kProfileFsLabs, {}, {}},
@@ -174,8 +184,8 @@ TEST_F(SideSync, SelectorChangeConsumedOnceByTheRowsWithAnNdSelector) {
     s_changed.store(1);
     EXPECT_EQ(eventsOf(profileRow(kProfileFenix).afterSend), Events{});
     EXPECT_EQ(s_changed.load(), 0);
-    for (std::int32_t aircraft : {kProfileUnsupported, kProfileStock, kProfileIniBuilds,
-                                  kProfileFsLabs})
+    for (std::int32_t aircraft :
+         {kProfileUnsupported, kProfileStock, kProfileIniBuilds, kProfileFsLabs})
         EXPECT_EQ(profileRow(aircraft).afterSend, nullptr) << aircraft;
 }
 

@@ -75,7 +75,9 @@ const Case cases[] = {
     {.what = "1013 against 1010: three INC",
      .firstOfficer = {.baro = 1010},
      .expected = times(3, 837)},
-    {.what = "first officer higher: DEC", .firstOfficer = {.baro = 1015}, .expected = times(2, 838)},
+    {.what = "first officer higher: DEC",
+     .firstOfficer = {.baro = 1015},
+     .expected = times(2, 838)},
     {.what = "inHg steps of 0.01",
      .captain = {.baro = 2992, .unit = 1},
      .firstOfficer = {.baro = 2990, .unit = 1},
@@ -160,9 +162,9 @@ TEST_F(FslSideSyncOnScenario, FirstOfficersSideComesToTheCaptains) {
     sim->setArea("Velmora_FSL_EFIS_1_WPT_OUT", 100);
     ASSERT_TRUE(readUntil([] {
         return FSL_EFIS_2_BARO_OUT == 1010 && FSL_EFIS_1_BARO_OUT == 1013 &&
-               FSL_EFIS_1_WPT_OUT == 100 && FSL_EFIS_2_LS_OUT == 100 &&
-               FSL_EFIS_1_FD_OUT == 100 && FSL_EFIS_2_FD_OUT == 100 &&
-               FSL_EFIS_1_BARO_MODE_OUT == 1 && FSL_EFIS_2_BARO_MODE_OUT == 1;
+               FSL_EFIS_1_WPT_OUT == 100 && FSL_EFIS_2_LS_OUT == 100 && FSL_EFIS_1_FD_OUT == 100 &&
+               FSL_EFIS_2_FD_OUT == 100 && FSL_EFIS_1_BARO_MODE_OUT == 1 &&
+               FSL_EFIS_2_BARO_MODE_OUT == 1;
     }));
     Events expected = {ev(849), ev(840)};
     const Events steps = times(3, 837);
