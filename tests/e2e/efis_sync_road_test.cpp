@@ -25,10 +25,10 @@ struct Family {
     const char* name;
     const char* scenario;
     ProfileSetup setUp;
-    std::map<std::string, double> apart;   // the scenario's areas that set the sides apart
-    std::vector<std::string> events;       // sync events ("name<TAB>data") that must go out
-    std::string firstOfficerArea;          // the first officer's read-back, or none
-    std::string captainsValue;             // as the add-on answers it once it follows
+    std::map<std::string, double> apart; // the scenario's areas that set the sides apart
+    std::vector<std::string> events;     // sync events ("name<TAB>data") that must go out
+    std::string firstOfficerArea;        // the first officer's read-back, or none
+    std::string captainsValue;           // as the add-on answers it once it follows
 };
 
 void PrintTo(const Family& f, std::ostream* os) {
@@ -99,9 +99,8 @@ TEST_P(EfisSyncRoad, FirstOfficersSideComesToTheCaptains) {
     if (HasFatalFailure()) return;
     const Family& f = GetParam();
     for (const auto& event : f.events)
-        EXPECT_TRUE(waitFor([&] { return recordHolds(event); }, kLong))
-            << event << "\n"
-            << rig.describe();
+        EXPECT_TRUE(waitFor([&] { return recordHolds(event); }, kLong)) << event << "\n"
+                                                                        << rig.describe();
     if (f.firstOfficerArea.empty()) return; // the add-on's own copy is not played here
     EXPECT_TRUE(waitFor([&] { return lastAnswer(f.firstOfficerArea) == f.captainsValue; }, kLong))
         << lastAnswer(f.firstOfficerArea) << "\n"
