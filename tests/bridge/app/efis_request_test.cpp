@@ -1,8 +1,8 @@
 // The window's request for the EFIS side copy, carried out by the simulator worker: choosing
 // both sides while the simulator runs gives one side sync on the worker's next pass.
 #include "bridge/app/sim_worker.h"
-#include "bridge/app/window.h"
 #include "bridge/app/widgets.h"
+#include "bridge/app/window.h"
 #include "bridge/options/options.h"
 #include "bridge/panel/panel_link.h"
 #include "tests/bridge/app/worker_fixture.h"
