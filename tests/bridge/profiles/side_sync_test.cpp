@@ -78,7 +78,7 @@ class SideSync : public sky::test::EventSession {
     }
 };
 
-Events events(std::initializer_list<int> ids) {
+Events eventList(std::initializer_list<int> ids) {
     Events out;
     for (int id : ids) out.push_back(ev(id));
     return out;
@@ -89,9 +89,9 @@ Events concat(Events a, const Events& b) {
     return a;
 }
 
-const Events a380List = events({645, 646, 647, 644});
-const Events newList = events({729, 730, 731, 733, 734, 735});
-const Events classicList = events({539, 538, 540, 537, 535, 536});
+const Events a380List = eventList({645, 646, 647, 644});
+const Events newList = eventList({729, 730, 731, 733, 734, 735});
+const Events classicList = eventList({539, 538, 540, 537, 535, 536});
 
 TEST_F(SideSync, EachProfilesFixedListWithTheModuleOnly) {
     struct Case {
@@ -102,7 +102,7 @@ TEST_F(SideSync, EachProfilesFixedListWithTheModuleOnly) {
     };
     const Case cases[] = {
         {"unsupported", kProfileUnsupported, {}, {}},
-        {"stock", kProfileStock, {}, events({527, 528})},
+        {"stock", kProfileStock, {}, eventList({527, 528})},
         {"FlyByWire A32NX, stable build: classic", kProfileFlyByWire, {.a32nx = 1}, classicList},
         {"FlyByWire A32NX, development build: new",
          kProfileFlyByWire,
@@ -124,8 +124,8 @@ TEST_F(SideSync, EachProfilesFixedListWithTheModuleOnly) {
         {"Fenix: the second navaid before the first",
          kProfileFenix,
          {},
-         events({557, 558, 559, 560, 561, 562, 563, 565, 564, 566})},
-        {"iniBuilds", kProfileIniBuilds, {}, events({622})},
+         eventList({557, 558, 559, 560, 561, 562, 563, 565, 564, 566})},
+        {"iniBuilds", kProfileIniBuilds, {}, eventList({622})},
         {"FSLabs: sides alike, nothing to press", kProfileFsLabs, {}, {}},
     };
     for (const Case& c : cases) {
