@@ -83,7 +83,10 @@ sky::rig::Options optionsOf(const Family& f) {
 
 class EfisSyncRoad : public sky::test::Road, public ::testing::WithParamInterface<Family> {
   protected:
-    EfisSyncRoad() : Road(optionsOf(GetParam())) {}
+    // Settled: the display filled from the aircraft (the Fenix's heading window is blank).
+    EfisSyncRoad()
+        : Road(optionsOf(GetParam()),
+               {[](const auto& d) { return d.altitude == 5000 && d.speed == 250; }, ""}) {}
 
     // The last value the add-on gave for `area`.
     std::string lastAnswer(const std::string& area) {
