@@ -8,6 +8,7 @@
 #include "bridge/options/options.h"
 #include "bridge/profiles/fbw/fbw_aircraft.h"
 #include "bridge/profiles/fbw/fbw_build_info.h"
+#include "bridge/profiles/kit/mapping.h"
 #include "bridge/profiles/kit/rounding.h"
 #include "bridge/profiles/kit/setup.h"
 #include "bridge/profiles/kit/sync_latches.h"
@@ -98,25 +99,10 @@ void classicExped(const FcuInputs& in, bool a380) {
 }
 
 void newExped(const FcuInputs& in, bool) {
-    std::int32_t& lamp = output[out::exped];
-    switch (EXPEDSTATUS.load()) {
-    case 0:
-        lamp = in.exped == 1;
-        break;
-    case 1:
-        lamp = in.fd == 1;
-        syncOnce(in.fd != in.fd2, FBW_FD_SYNC, [] { event(EVENT_FBW_EFIS_SYNC_FD); });
-        break;
-    case 2:
-        lamp = in.ls == 1;
-        syncOnce(in.ls != in.ls2, FBW_LS_SYNC, [] { event(EVENT_FBW_EFIS_SYNC_LS); });
-        break;
-    case 3:
-        lamp = 0;
-        break;
-    default:
-        break;
-    }
+    expedLampFollowing(
+        output[out::exped], {in.exped == 1, in.fd == 1, in.ls == 1},
+        [&] { syncOnce(in.fd != in.fd2, FBW_FD_SYNC, [] { event(EVENT_FBW_EFIS_SYNC_FD); }); },
+        [&] { syncOnce(in.ls != in.ls2, FBW_LS_SYNC, [] { event(EVENT_FBW_EFIS_SYNC_LS); }); });
 }
 
 int stepAsReceived(int altinc) {

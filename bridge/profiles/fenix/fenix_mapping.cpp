@@ -3,6 +3,7 @@
 
 #include "bridge/display/display_records.h"
 #include "bridge/options/options.h"
+#include "bridge/profiles/kit/mapping.h"
 #include "bridge/profiles/kit/rounding.h"
 #include "bridge/profiles/kit/setup.h"
 #include "bridge/profiles/kit/sync_latches.h"
@@ -80,24 +81,10 @@ void syncFirstOfficer(int captain, int firstOfficer, int& latch, int toggleEvent
 // What the EXPED lamp shows for the key's function: EXPED, the captain's FD or LS (keeping
 // the first officer's in step), or nothing for the take-off configuration.
 void expedLamp(int exped, int fd1, int fd2, int ls1, int ls2) {
-    switch (EXPEDSTATUS.load()) {
-    case 0:
-        blankLCDoutput[blank::exped] = exped;
-        break;
-    case 1:
-        blankLCDoutput[blank::exped] = fd1;
-        syncFirstOfficer(fd1, fd2, FENIX_FD_SYNC, FD2_FENIX);
-        break;
-    case 2:
-        blankLCDoutput[blank::exped] = ls1;
-        syncFirstOfficer(ls1, ls2, FENIX_LS_SYNC, LS2_FENIX);
-        break;
-    case 3:
-        blankLCDoutput[blank::exped] = 0;
-        break;
-    default:
-        break;
-    }
+    expedLampFollowing(
+        blankLCDoutput[blank::exped], {exped, fd1, ls1},
+        [&] { syncFirstOfficer(fd1, fd2, FENIX_FD_SYNC, FD2_FENIX); },
+        [&] { syncFirstOfficer(ls1, ls2, FENIX_LS_SYNC, LS2_FENIX); });
 }
 
 constexpr int lightsTest = 2;

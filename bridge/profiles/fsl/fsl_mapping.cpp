@@ -5,6 +5,7 @@
 #include "bridge/display/display_records.h"
 #include "bridge/options/options.h"
 #include "bridge/profiles/fsl/fsl_events.h"
+#include "bridge/profiles/kit/mapping.h"
 #include "bridge/profiles/kit/setup.h"
 #include "bridge/profiles/kit/sync_latches.h"
 #include "bridge/sim/sim_commands.h"
@@ -33,24 +34,10 @@ void syncFirstOfficer(int captain, int firstOfficer, int& latch, int event) {
 // What the EXPED lamp shows for the key's function: EXPED, the captain's FD or LS (keeping the
 // first officer's in step), or nothing for the take-off configuration.
 void expedLamp(int exped, int fd1, int fd2, int ls1, int ls2) {
-    switch (EXPEDSTATUS.load()) {
-    case 0:
-        output[out::exped] = lamp(exped);
-        break;
-    case 1:
-        output[out::exped] = lamp(fd1);
-        syncFirstOfficer(fd1, fd2, FBW_FD_SYNC, FD.firstOfficer);
-        break;
-    case 2:
-        output[out::exped] = lamp(ls1);
-        syncFirstOfficer(ls1, ls2, FBW_LS_SYNC, LS.firstOfficer);
-        break;
-    case 3:
-        output[out::exped] = 0;
-        break;
-    default:
-        break;
-    }
+    expedLampFollowing(
+        output[out::exped], {lamp(exped), lamp(fd1), lamp(ls1)},
+        [&] { syncFirstOfficer(fd1, fd2, FBW_FD_SYNC, FD.firstOfficer); },
+        [&] { syncFirstOfficer(ls1, ls2, FBW_LS_SYNC, LS.firstOfficer); });
 }
 
 } // namespace

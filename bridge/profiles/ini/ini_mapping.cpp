@@ -4,6 +4,7 @@
 #include "bridge/options/options.h"
 #include "bridge/profiles/ini/ini.h"
 #include "bridge/profiles/ini/ini_events.h"
+#include "bridge/profiles/kit/mapping.h"
 #include "bridge/profiles/kit/rounding.h"
 #include "bridge/profiles/kit/setup.h"
 #include "bridge/sim/dispatch_core.h"
@@ -42,25 +43,11 @@ void firstOfficerFollows(int captain, int firstOfficer, int onEvent, int offEven
 }
 
 void expedSlot(int exped, int fd1, int fd2, int ls1, int ls2, int altLed) {
-    std::int32_t& lamp = output[out::exped];
-    switch (EXPEDSTATUS.load()) {
-    case 0:
-        lamp = expedFromBelugaLamp() ? altLed == 1 : exped == 1;
-        break;
-    case 1:
-        lamp = fd1 == 1;
-        firstOfficerFollows(fd1, fd2, FD2ON, FD2OFF);
-        break;
-    case 2:
-        lamp = ls1 == 1;
-        firstOfficerFollows(ls1, ls2, LS2ON, LS2OFF);
-        break;
-    case 3:
-        lamp = 0;
-        break;
-    default:
-        break;
-    }
+    const bool expedLit = expedFromBelugaLamp() ? altLed == 1 : exped == 1;
+    expedLampFollowing(
+        output[out::exped], {expedLit, fd1 == 1, ls1 == 1},
+        [&] { firstOfficerFollows(fd1, fd2, FD2ON, FD2OFF); },
+        [&] { firstOfficerFollows(ls1, ls2, LS2ON, LS2OFF); });
 }
 
 // Values beyond the panel's ranges are brought back by the aircraft; the event goes again on

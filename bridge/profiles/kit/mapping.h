@@ -3,6 +3,7 @@
 // function.  Pure functions of their arguments and the user's settings; simulator worker only.
 #pragma once
 
+#include "bridge/options/options.h"
 #include "bridge/profiles/kit/rounding.h"
 
 #include <cmath>
@@ -30,3 +31,35 @@ inline int flightPathFromVs(float vs) {
 // configuration dark, 1 the flight director `fd`, 2 the landing system `ls`; any other
 // setting leaves the lamp as it was.
 void expedLamp(std::int32_t& lamp, int fd, int ls);
+
+// The EXPED lamp's value for each of the key's first three functions: the EXPED read-back,
+// the captain's flight director, the captain's landing system.
+struct ExpedLamps {
+    std::int32_t exped, fd, ls;
+};
+
+// The EXPED lamp for the key's function (`EXPEDSTATUS`) where its FD and LS functions also
+// bring the first officer's side in line: 0 shows `lit.exped`; 1 shows `lit.fd` and runs
+// `followFd`; 2 shows `lit.ls` and runs `followLs`; 3 (take-off configuration) is dark; any
+// other setting leaves the lamp as it was.
+template <class FollowFd, class FollowLs>
+void expedLampFollowing(std::int32_t& lamp, ExpedLamps lit, FollowFd followFd, FollowLs followLs) {
+    switch (EXPEDSTATUS.load()) {
+    case 0:
+        lamp = lit.exped;
+        break;
+    case 1:
+        lamp = lit.fd;
+        followFd();
+        break;
+    case 2:
+        lamp = lit.ls;
+        followLs();
+        break;
+    case 3:
+        lamp = 0;
+        break;
+    default:
+        break;
+    }
+}
