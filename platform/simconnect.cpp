@@ -22,6 +22,9 @@ struct Session {
     int fd = -1;
     bool gone = false;
     FrameDecoder decoder{kMinRecvFrame};
+    // Reused for every message in and every call out, so a running session allocates nothing.
+    std::vector<std::uint8_t> in;
+    std::vector<std::uint8_t> out;
 };
 
 Session* session(HANDLE h) {
@@ -34,8 +37,7 @@ void drop(Session& s) {
     s.fd = -1;
 }
 
-HRESULT sendFrame(HANDLE h, const std::vector<std::uint8_t>& frame) {
-    Session* s = session(h);
+HRESULT sendFrame(Session* s, const std::vector<std::uint8_t>& frame) {
     if (s == nullptr || s->gone) return SIMCONNECT_E_FAIL;
     std::size_t done = 0;
     while (done < frame.size()) {
@@ -50,8 +52,16 @@ HRESULT sendFrame(HANDLE h, const std::vector<std::uint8_t>& frame) {
     return SIMCONNECT_S_OK;
 }
 
+HRESULT sendEncoded(HANDLE h, Call kind, const void* record, std::size_t recordSize,
+                    const void* tail = nullptr, std::size_t tailSize = 0) {
+    Session* s = session(h);
+    if (s == nullptr || s->gone) return SIMCONNECT_E_FAIL;
+    encodeCallInto(s->out, kind, record, recordSize, tail, tailSize);
+    return sendFrame(s, s->out);
+}
+
 template <typename Record> HRESULT sendCall(HANDLE h, Call kind, const Record& record) {
-    return sendFrame(h, encodeCall(kind, &record, sizeof record));
+    return sendEncoded(h, kind, &record, sizeof record);
 }
 
 // Reads what the socket holds, without waiting.
@@ -107,15 +117,16 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc proc, void* pCo
     if (s == nullptr) return SIMCONNECT_E_FAIL;
     if (!s->gone) readAvailable(*s);
     bool delivered = false;
-    while (auto frame = s->decoder.next()) {
+    std::vector<std::uint8_t>& frame = s->in;
+    while (s->decoder.next(frame)) {
         SIMCONNECT_RECV header;
-        std::memcpy(&header, frame->data(), sizeof header);
+        std::memcpy(&header, frame.data(), sizeof header);
         // A message too short for its kind is refused; the stream itself is intact.
-        if (frame->size() < minRecvSize(header.dwID)) continue;
+        if (frame.size() < minRecvSize(header.dwID)) continue;
         delivered = true;
         if (proc != nullptr)
-            proc(reinterpret_cast<SIMCONNECT_RECV*>(frame->data()),
-                 static_cast<DWORD>(frame->size()), pContext);
+            proc(reinterpret_cast<SIMCONNECT_RECV*>(frame.data()), static_cast<DWORD>(frame.size()),
+                 pContext);
     }
     if (s->decoder.broken()) drop(*s);
     if (s->gone && !delivered) return SIMCONNECT_E_FAIL;
@@ -207,5 +218,19 @@ HRESULT SimConnect_SetDataOnSimObject(HANDLE h, DWORD DefineID, DWORD ObjectID, 
         static_cast<std::size_t>(ArrayCount == 0 ? 1 : ArrayCount) * cbUnitSize;
     if (pDataSet == nullptr || bytes == 0 || bytes > kMaxFrame / 2) return SIMCONNECT_E_FAIL;
     SetDataCall call{DefineID, ObjectID, Flags, ArrayCount, cbUnitSize};
-    return sendFrame(h, encodeCall(Call::SetDataOnSimObject, &call, sizeof call, pDataSet, bytes));
+    return sendEncoded(h, Call::SetDataOnSimObject, &call, sizeof call, pDataSet, bytes);
 }
+
+namespace sky {
+
+int simConnectDescriptor(HANDLE hSimConnect) {
+    const Session* s = session(hSimConnect);
+    return s == nullptr || s->gone ? -1 : s->fd;
+}
+
+std::filesystem::path simConnectFolder() {
+    const std::filesystem::path folder = std::filesystem::path(simConnectAddress()).parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+} // namespace sky

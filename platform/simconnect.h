@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 #ifndef _WIN32
 using BOOL = int;
@@ -175,3 +176,17 @@ HRESULT SimConnect_TransmitClientEvent(HANDLE hSimConnect, DWORD ObjectID, DWORD
 HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect, DWORD DefineID, DWORD ObjectID,
                                       DWORD Flags, DWORD ArrayCount, DWORD cbUnitSize,
                                       void* pDataSet);
+
+namespace sky {
+
+// The descriptor that becomes readable when a message arrives on the session (or the simulator
+// ends it), for a wait beside other sources (platform/wait.h); -1 for no handle or a session
+// that is gone.  It belongs to the session: the caller only waits on it.  On Windows the event
+// handle given to SimConnect_Open plays this part.
+int simConnectDescriptor(HANDLE hSimConnect);
+
+// The folder where the simulator's endpoint appears when it starts (watched while no session
+// is open, so that the next open is tried at once).
+std::filesystem::path simConnectFolder();
+
+} // namespace sky

@@ -148,12 +148,18 @@ std::uint32_t minRecvSize(DWORD id) {
 
 std::vector<std::uint8_t> encodeCall(Call kind, const void* record, std::size_t recordSize,
                                      const void* tail, std::size_t tailSize) {
+    std::vector<std::uint8_t> frame;
+    encodeCallInto(frame, kind, record, recordSize, tail, tailSize);
+    return frame;
+}
+
+void encodeCallInto(std::vector<std::uint8_t>& frame, Call kind, const void* record,
+                    std::size_t recordSize, const void* tail, std::size_t tailSize) {
     CallHeader header{static_cast<std::uint32_t>(sizeof(CallHeader) + recordSize + tailSize), kind};
-    std::vector<std::uint8_t> frame(header.size);
+    frame.resize(header.size);
     std::memcpy(frame.data(), &header, sizeof header);
     if (recordSize > 0) std::memcpy(frame.data() + sizeof header, record, recordSize);
     if (tailSize > 0) std::memcpy(frame.data() + sizeof header + recordSize, tail, tailSize);
-    return frame;
 }
 
 void putName(char (&field)[kNameLen], const char* text) {
@@ -183,22 +189,28 @@ void FrameDecoder::feed(const std::uint8_t* data, std::size_t size) {
 }
 
 std::optional<std::vector<std::uint8_t>> FrameDecoder::next() {
-    if (broken_) return std::nullopt;
+    std::vector<std::uint8_t> frame;
+    if (!next(frame)) return std::nullopt;
+    return frame;
+}
+
+bool FrameDecoder::next(std::vector<std::uint8_t>& frame) {
+    if (broken_) return false;
     const std::size_t avail = buffer_.size() - start_;
-    if (avail < sizeof(std::uint32_t)) return std::nullopt;
+    if (avail < sizeof(std::uint32_t)) return false;
     std::uint32_t size = 0;
     std::memcpy(&size, buffer_.data() + start_, sizeof size);
     if (size < minFrame_ || size > kMaxFrame) {
         broken_ = true;
         buffer_.clear();
         start_ = 0;
-        return std::nullopt;
+        return false;
     }
-    if (avail < size) return std::nullopt;
+    if (avail < size) return false;
     auto first = buffer_.begin() + static_cast<std::ptrdiff_t>(start_);
-    std::vector<std::uint8_t> frame(first, first + size);
+    frame.assign(first, first + size);
     start_ += size;
-    return frame;
+    return true;
 }
 
 } // namespace sky::simwire

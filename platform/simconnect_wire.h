@@ -151,6 +151,9 @@ bool callHasVariableTail(Call kind);
 // Builds one client -> simulator frame.
 std::vector<std::uint8_t> encodeCall(Call kind, const void* record, std::size_t recordSize,
                                      const void* tail = nullptr, std::size_t tailSize = 0);
+// The same into `frame`, whose storage is reused.
+void encodeCallInto(std::vector<std::uint8_t>& frame, Call kind, const void* record,
+                    std::size_t recordSize, const void* tail = nullptr, std::size_t tailSize = 0);
 
 // Copies `text` (may be null: empty) into a fixed field, cut to fit with its zero.
 void putName(char (&field)[kNameLen], const char* text);
@@ -166,6 +169,8 @@ class FrameDecoder {
     void feed(const std::uint8_t* data, std::size_t size);
     // Next complete frame; nothing when none is complete or the stream is broken.
     std::optional<std::vector<std::uint8_t>> next();
+    // The same into `frame`, whose storage is reused; false (frame untouched) when there is none.
+    bool next(std::vector<std::uint8_t>& frame);
     bool broken() const { return broken_; }
     std::size_t pending() const { return buffer_.size() - start_; }
 

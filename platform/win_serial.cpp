@@ -173,6 +173,11 @@ std::optional<std::filesystem::path> portsFolder() {
     return std::nullopt;
 }
 
+int portDescriptor(HANDLE handle) {
+    const auto port = find(handle);
+    return port ? port->fd : -1;
+}
+
 } // namespace sky
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,

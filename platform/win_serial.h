@@ -112,6 +112,12 @@ namespace sky {
 // Read afresh on every call.
 std::optional<std::filesystem::path> portsFolder();
 
+// The descriptor that becomes readable when bytes arrive on the port (or the device goes),
+// for a wait beside other sources (platform/wait.h); -1 for a handle that is not open.  It
+// belongs to the port: the caller only waits on it, and only while the handle stays open.
+// On Windows the port's event (SetCommMask, WaitCommEvent) plays this part.
+int portDescriptor(HANDLE handle);
+
 } // namespace sky
 
 #endif

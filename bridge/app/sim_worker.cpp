@@ -3,6 +3,7 @@
 #include "bridge/app/install_page_window.h"
 #include "bridge/app/log.h"
 #include "bridge/app/marshal.h"
+#include "bridge/app/pass_wait.h"
 #include "bridge/app/settings.h"
 #include "bridge/app/start_paths.h"
 #include "bridge/app/supervision.h"
@@ -42,9 +43,9 @@ constexpr const char* kAddonMissingText =
     "module.\n\nDo you want to select the community directory again?.";
 constexpr const char* kAddonMissingCaption = "Velmora WASM plugin not detected";
 
-// Waits of the worker.
-constexpr int kPassWaitMs = 1;
+// Waits of the worker besides its pass wait: in the tray, and while paused (a resume wakes it).
 constexpr int kTrayRetryMs = 5000;
+constexpr int kPausedWaitMs = 50;
 
 bool inTrayWithAutoStart() {
     return autostart == 1 && minimized == 1;
@@ -56,11 +57,16 @@ void serveRequests() {
     if (EFIS_both_requested.exchange(0) == 1) EFIS_both(profileRow(aircraft).hooks.efisSync);
 }
 
-// Reads what the panel sent and splits off one message.
+// Reads what the panel sent and splits off one message.  A port the last wait saw quiet is not
+// read: nothing arrived.
 void readPanel() {
     {
         std::lock_guard lock(panelLinkLock);
-        Indata();
+        if (panelReadDue(p1)) {
+            Indata();
+        } else {
+            recvstr[0] = '\0';
+        }
     }
     process();
 }
@@ -119,7 +125,7 @@ void simulatorAbsent() {
         }
         old_MSFSON = 0;
     }
-    if (!passRan) workerSleep(kPassWaitMs);
+    if (!passRan) waitForWork();
 }
 
 // ---- Profiles --------------------------------------------------------------------------
@@ -180,7 +186,7 @@ void presenceCheck() {
         return;
     setLampFromAnyThread(Lamp::AddonLED, false);
     SERIALstartloop = 0;
-    wakeWorkers();
+    wakeWorker(Worker::SERIALSTATUS);
     WASM_notfound_prompt = 1;
     const auto answer = askFromWorker(kAddonMissingText, kAddonMissingCaption,
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
@@ -194,7 +200,7 @@ void presenceCheck() {
         logAppend("\nWASM NOTFOUND\nIGNORED WASM WARNING");
         SERIALstartloop = 1;
         WASM_ignore = 1;
-        wakeWorkers();
+        wakeWorker(Worker::SERIALSTATUS);
     }
 }
 
@@ -240,7 +246,7 @@ void runPasses() {
         applyBuildInfo();
         serveRequests();
         if (MSFSstartloop != 1) {
-            workerSleep(kPassWaitMs); // paused: the session is kept, not pumped
+            workerSleep(kPausedWaitMs); // paused: the session is kept, not pumped
             continue;
         }
         if (hardwareconnected == 1) {
@@ -257,14 +263,20 @@ void runPasses() {
 void OnDoWork() {
     MSFStrend_on = 1;
     refreshDisplayOnSimStart = resetDISPLAY;
+    setFixedPass(fixedPassFromEnvironment());
+    setPassWait(waitForWork);
     while (!workersStopping()) {
+        setWaitPlan(WaitPlan::NoSimulator);
         if (!openSession()) {
             simulatorAbsent();
             continue;
         }
+        setWaitPlan(WaitPlan::Session);
         sessionOpened();
         runPasses();
     }
+    setPassWait(nullptr);
+    resetPassWait();
     if (hSimconnect != nullptr) {
         SimConnect_Close(hSimconnect);
         hSimconnect = nullptr;

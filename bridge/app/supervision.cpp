@@ -197,7 +197,7 @@ Outcome rescan(bool first, int& period) {
         hardwareconnected = 1;
         old_aircraft = 999;
         resetDISPLAY_requested = 1;
-        wakeWorkers();
+        wakeWorker(Worker::MSFSworker);
     }
     return Outcome::GoOn;
 }

@@ -388,13 +388,14 @@ void MyForm::changetoscreentwo() {
         startMSFSworker();
     } else {
         MSFSstartloop = 1;
+        wakeWorker(Worker::MSFSworker);
     }
     if (SERIALtrend_on == 0) {
         startSERIALTESTING();
     } else {
         SERIALstartloop = 1;
+        wakeWorker(Worker::SERIALSTATUS);
     }
-    wakeWorkers();
 }
 
 void MyForm::startMSFSworker() {
@@ -454,7 +455,7 @@ void MyForm::choiceSelected(const ChoiceRow& row) {
     *row.setting = row.value;
     if (row.extra == Extra::EfisCopy && MSFSON == 1) EFIS_both_requested = 1;
     if (row.extra == Extra::SelectorChanged) s_changed = 1;
-    wakeWorkers();
+    wakeWorker(Worker::MSFSworker);
     writeSettingValue(*row.file, row.value);
 }
 

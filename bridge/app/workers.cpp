@@ -12,29 +12,40 @@
 
 namespace {
 
-std::atomic<bool> stopping{false};
-std::array<std::thread, 2> threads;
+constexpr std::size_t kWorkers = 2;
 
-// The waits' wake-up: a count of wake-ups under its lock, so that one that comes while a
-// worker is about to wait is not lost.
+std::atomic<bool> stopping{false};
+std::array<std::thread, kWorkers> threads;
+
+// The waits' wake-ups: a count per worker under one lock.  Each worker remembers the count its
+// last wait ended on (from its start on), so a wake-up posted while it was busy (between a look
+// at a flag and its next wait) ends that next wait at once instead of being lost.
 std::mutex wakeMutex;
 std::condition_variable wakeCv;
-std::uint64_t wakeCount = 0;
+std::array<std::uint64_t, kWorkers> wakeCounts{};
+thread_local int self = -1; // the worker this thread runs, if any
+thread_local std::uint64_t wakesSeen = 0;
 
-void wakeAll() {
-    {
-        std::lock_guard lock(wakeMutex);
-        ++wakeCount;
-    }
+std::size_t indexOf(Worker which) {
+    return static_cast<std::size_t>(which);
+}
+
+void notifyAll() {
     wakeCv.notify_all();
+    workerWakeSignal().post();
 }
 
 } // namespace
 
 void startWorker(Worker which, std::function<void()> body, std::function<void()> completed) {
-    auto& thread = threads[static_cast<std::size_t>(which)];
+    auto& thread = threads[indexOf(which)];
     if (thread.joinable()) return;
-    thread = std::thread([body = std::move(body), completed = std::move(completed)] {
+    thread = std::thread([which, body = std::move(body), completed = std::move(completed)] {
+        self = static_cast<int>(indexOf(which));
+        {
+            std::lock_guard lock(wakeMutex);
+            wakesSeen = wakeCounts[indexOf(which)];
+        }
         body();
         if (completed && !stopping) completed();
     });
@@ -48,17 +59,40 @@ void workerSleep(int ms) {
     if (ms <= 0 || stopping) return;
     const auto length = std::chrono::milliseconds(sky::waitLengthMs(ms));
     std::unique_lock lock(wakeMutex);
-    const std::uint64_t seen = wakeCount;
-    wakeCv.wait_for(lock, length, [seen] { return stopping || wakeCount != seen; });
+    if (self < 0) {
+        wakeCv.wait_for(lock, length, [] { return stopping.load(); });
+        return;
+    }
+    const auto index = static_cast<std::size_t>(self);
+    wakeCv.wait_for(lock, length, [index] { return stopping || wakeCounts[index] != wakesSeen; });
+    wakesSeen = wakeCounts[index];
+}
+
+void wakeWorker(Worker which) {
+    {
+        std::lock_guard lock(wakeMutex);
+        ++wakeCounts[indexOf(which)];
+    }
+    wakeCv.notify_all();
+    if (which == Worker::MSFSworker) workerWakeSignal().post();
 }
 
 void wakeWorkers() {
-    wakeAll();
+    wakeWorker(Worker::MSFSworker);
+    wakeWorker(Worker::SERIALSTATUS);
+}
+
+sky::WakeSignal& workerWakeSignal() {
+    static sky::WakeSignal signal;
+    return signal;
 }
 
 void askWorkersToStop() {
-    stopping = true;
-    wakeAll();
+    {
+        std::lock_guard lock(wakeMutex);
+        stopping = true;
+    }
+    notifyAll();
 }
 
 void stopWorkers() {

@@ -5,6 +5,8 @@
 // the waits and the wake-up from any thread.
 #pragma once
 
+#include "platform/wait.h"
+
 #include <functional>
 
 enum class Worker { MSFSworker, SERIALSTATUS };
@@ -20,10 +22,17 @@ bool workersStopping();
 // returning early when another thread wakes the workers or the program is ending.
 void workerSleep(int ms);
 
-// Another thread has posted something a worker acts on (a pause flag, a re-scan or
-// re-initialisation, a display refresh, an EFIS copy, an option that changes what the panel
-// shows): every worker's wait ends now, so the request is served without waiting out a period.
+// Another thread has posted something a worker acts on, so the worker's wait ends now and the
+// request is served without waiting out a period.  The simulator worker: a display refresh, a
+// profile re-initialisation, an EFIS copy, an option that changes what the panel shows, its
+// pause flag.  The supervision worker: its pause flag, a re-scan asked for by RESET.
+void wakeWorker(Worker which);
+// Both (RESET, the pause flags of both).
 void wakeWorkers();
+
+// The wake-up that wakeWorker posts to the simulator worker, for a worker that waits on more than
+// the wake-ups (the simulator worker's pass wait); that worker clears it.
+sky::WakeSignal& workerWakeSignal();
 
 // The program is ending (the window closes): every worker's loop and wait gives up from now
 // on, a worker waiting for a prompt's answer included.  Any thread.

@@ -9,11 +9,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 int inCase = 0;
 HRESULT hresult = 0;
 
 namespace {
+
+void waitOneMillisecond() {
+    sky::sleepMs(1);
+}
+
+std::atomic<PassWait> passWait{waitOneMillisecond};
 
 void checkAnswered(int) {
     hardwarecheckfail.store(0);
@@ -61,7 +68,11 @@ void loop_common(const ProfileLoop& profile) {
         inCase = takeMessage(rules.efisFilter);
         if (const CodeRow* row = frameRow(profile, inCase)) row->handler(*row, inCase);
     }
+    passWait.load(std::memory_order_relaxed)();
     if (!rules.pumpOnlyWhileSimOn || MSFSON.load() == 1)
         hresult = SimConnect_CallDispatch(hSimconnect, profile.dispatch, nullptr);
-    sky::sleepMs(1);
+}
+
+void setPassWait(PassWait wait) {
+    passWait.store(wait != nullptr ? wait : waitOneMillisecond);
 }

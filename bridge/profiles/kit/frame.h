@@ -89,6 +89,13 @@ constexpr bool rowsApart(CodeTable codes) {
 
 // One loop step: takes the pass's panel message off the input buffer (while the panel is
 // connected and a message was split off), handles the codes every profile handles alike and
-// hands the rest to the profile's table, then pumps SimConnect once with the profile's dispatch
-// routine and sleeps 1 ms.
+// hands the rest to the profile's table, then waits (the pass wait below) and pumps SimConnect
+// once with the profile's dispatch routine, so that what the simulator sent is mapped and sent
+// to the panel at once.
 void loop_common(const ProfileLoop& profile);
+
+// The wait in front of each pass's dispatch, the only pacing of the simulator worker's passes.
+// The worker puts its own here (it ends as soon as there is something to do); null, or a loop
+// step run on its own, waits 1 ms.  Set from the thread that runs the loop steps.
+using PassWait = void (*)();
+void setPassWait(PassWait wait);

@@ -1,10 +1,11 @@
 // The simulator worker against the panel emulator and the simulator stand-in: start without
-// the simulator, the session coming and going, the panel vanishing and coming back, and the
-// companion add-on's presence check.
+// the simulator, the session coming and going, the panel vanishing and coming back, the
+// companion add-on's presence check, and what ends the worker's wait between passes.
 #include "bridge/app/settings.h"
 #include "bridge/app/sim_worker.h"
 #include "bridge/app/supervision.h"
 #include "bridge/app/window.h"
+#include "bridge/app/workers.h"
 #include "bridge/sim/dispatch_core.h"
 #include "tests/bridge/app/worker_fixture.h"
 
@@ -170,6 +171,91 @@ TEST_F(SimWorker, AddonMissingAnsweredYesGoesBackToTheInstallPagePaused) {
     EXPECT_EQ(logCount("\nRE-INSTALL WASM FOLDER\nMSFS restart is NEEDED."), 1);
     ASSERT_TRUE(waitUntil([&] { return form.Install->isVisibleTo(&form); }));
     EXPECT_EQ(SERIALstartloop, 0);
+}
+
+// The worker's wait with every cap an hour long (the supervision worker's periods too, so it
+// asks the panel once and then keeps still): whatever the worker does after its first passes
+// shows that something woke it.  The simulator's endpoint lies in a folder of the test's own, so
+// that nothing else appearing beside it wakes the worker.
+class PassWait : public WorkerTest {
+  protected:
+    // A stand-in whose simulation does not run: no frames, no data, only what a call sends.
+    void startStillSimulator() {
+        std::string error;
+        auto scenario = standin::parseScenario("{}", error);
+        ASSERT_TRUE(scenario) << error;
+        scenario->frameHz = 1e-4;
+        sim = std::make_unique<standin::Standin>(*scenario, ownAddress);
+        ASSERT_TRUE(sim->listen(error)) << error;
+        sim->start();
+    }
+    // Runs the window until the worker has taken everything the panel sent on the first
+    // supervision pass (the check answer, the EFIS module report, the build date).
+    void startQuietly() {
+        panel->setBuildDate("20250101");
+        start();
+        ASSERT_TRUE(waitUntil([] { return builddate == 20250101; }, kLong));
+    }
+
+    sky::ScopedWaitLength hourLong{[](int ms) { return ms >= 50 ? 3600 * 1000 : ms; }};
+    std::string ownAddress = (env.session() / "sim.sock").string();
+    standin::ScopedSimConnectAddress ownSimAddress{ownAddress};
+};
+
+TEST_F(PassWait, PanelMessagesEndTheWaitAndASecondBufferedOneDoesNotWait) {
+    ASSERT_NO_FATAL_FAILURE(startQuietly());
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 1; }, kLong));
+    hardwarecheckfail = 5;
+    EFIS_connected = 0;
+    ASSERT_TRUE(panel->send("956;901;"));
+    EXPECT_TRUE(waitUntil([] { return EFIS_connected == 1 && hardwarecheckfail == 0; }, kLong));
+}
+
+TEST_F(PassWait, ASimulatorMessageEndsTheWaitAndIsActedOnAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(startQuietly());
+    ASSERT_NO_FATAL_FAILURE(startStillSimulator());
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 1; }, kLong)) << log();
+    ASSERT_TRUE(waitUntil([] { return old_aircraft == 0; }, kLong)); // set up once
+    panel->clearReceived();
+    sim->simStart(); // re-initialises the profile: its set-up goes to the panel again
+    EXPECT_TRUE(waitUntil([&] { return holdsRun(panelTexts(), kUnsupportedSetup); }, kLong));
+}
+
+TEST_F(PassWait, APostedRequestEndsTheWait) {
+    ASSERT_NO_FATAL_FAILURE(startQuietly());
+    ASSERT_NO_FATAL_FAILURE(startStillSimulator());
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 1; }, kLong)) << log();
+    ASSERT_TRUE(waitUntil([] { return old_aircraft == 0; }, kLong));
+    panel->clearReceived();
+    old_aircraft = 999; // as the supervision worker asks after finding the panel again
+    wakeWorker(Worker::MSFSworker);
+    EXPECT_TRUE(waitUntil([&] { return holdsRun(panelTexts(), kUnsupportedSetup); }, kLong));
+}
+
+TEST_F(PassWait, TheSimulatorIsConnectedAsSoonAsItsEndpointAppears) {
+    ASSERT_NO_FATAL_FAILURE(startQuietly());
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 1; }, kLong));
+    ASSERT_NO_FATAL_FAILURE(startStillSimulator());
+    EXPECT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 1 && MSFSON == 1; }, kLong))
+        << log();
+}
+
+// Where the endpoint's folder cannot be watched (here it is not there yet), the slow retry
+// still finds the simulator.
+TEST_F(SimWorker, TheSlowRetryFindsASimulatorWhoseFolderCannotBeWatched) {
+    const auto folder = env.root() / "later";
+    standin::ScopedSimConnectAddress later{(folder / "sim.sock").string()};
+    start();
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 1; }, kLong));
+    std::filesystem::create_directory(folder);
+    std::string error;
+    auto scenario = standin::parseScenario("{}", error);
+    ASSERT_TRUE(scenario) << error;
+    sim = std::make_unique<standin::Standin>(*scenario, (folder / "sim.sock").string());
+    ASSERT_TRUE(sim->listen(error)) << error;
+    sim->start();
+    EXPECT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 1 && MSFSON == 1; }, kLong))
+        << log();
 }
 
 } // namespace

@@ -336,18 +336,18 @@ TEST_F(Supervision, DateFromTheFarFutureIsLeftAloneAndNotAskedAgain) {
     EXPECT_EQ(logCount("Build date"), 0);
 }
 
-// The worker sleeps its period in one wait: with every period an hour long, the RESET button
-// still gets its re-scan at once, and closing the window still ends the worker.
+// The worker sleeps its period in one wait: with every period an hour long, pressing RESET
+// still brings the next pass at once (it handles the build date the panel has reported since
+// the first), and closing the window still ends the worker.
 TEST_F(Supervision, ResetWakesTheWorkerFromItsPeriod) {
     sky::ScopedWaitLength hourLong{[](int ms) { return ms >= 100 ? 3600 * 1000 : ms; }};
     panel->setBuildDate("20250101");
     MyForm& form = start();
-    ASSERT_TRUE(waitUntil([&] { return panelGot("9,"); }, kLong)); // the first pass ran
+    ASSERT_TRUE(waitUntil([] { return builddate == 20250101; }, kLong)); // asked in the first pass
     form.Reset->pressed();
     form.Reset->released();
-    ASSERT_TRUE(waitUntil([&] { return logCount("-Velmora - connected Port: 3 -\n") == 1; }, kLong))
-        << log();
-    EXPECT_TRUE(waitUntil([] { return hardwareconnected == 1; }));
+    EXPECT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
+    EXPECT_EQ(logCount("\nBuild date: 20250101\n"), 1);
 }
 
 TEST_F(Supervision, TrayWithAutoStartReleasesThePanelUntilTheSimulatorRuns) {

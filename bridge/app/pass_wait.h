@@ -1,0 +1,42 @@
+// The simulator worker's wait, in front of each pass's dispatch (the profile frame's pass
+// wait) and between open attempts while no session is open.  It ends as soon as there is
+// something to do: a message on the simulator session, bytes from the panel, a request another
+// thread posted (wakeWorkers, workers.h), an entry appearing in the folder of the simulator's
+// endpoint while no session is open; or when its cap passes (50 ms with a session, so that the
+// passes that run on the simulator's clock still come; 1 s without, the slow retry of the open).
+// Passes stay at least 1 ms apart.  While the input buffer still holds a whole panel message,
+// or the session has gone, only that spacing is kept.  Simulator worker only.
+#pragma once
+
+#include "platform/win_serial.h"
+
+// What the worker is doing, which decides what its wait watches and how long it lasts at most.
+enum class WaitPlan {
+    Session,     // a session is open: the session, the panel and the wake-ups
+    NoSimulator, // none is: the endpoint's folder, the panel and the wake-ups
+};
+
+// The caps of the two plans, in milliseconds (the lengths tests may change, platform/clock.h).
+inline constexpr int kSessionWaitCapMs = 50;
+inline constexpr int kNoSimulatorWaitCapMs = 1000;
+
+// Sets the plan.  The caps are taken here, and the folder watch made here, never per pass; the
+// watch is made before the open attempt it serves, so an endpoint that appears after the
+// attempt wakes the wait that follows it.
+void setWaitPlan(WaitPlan plan);
+
+// The wait.  The worker installs it as the frame's pass wait and calls it itself between open
+// attempts that run no loop step.
+void waitForWork();
+
+// Under the panel link lock, before the pass reads `port` (the panel's handle): whether the
+// read is worth making.  It is unless the last wait watched this same port and it stayed quiet.
+bool panelReadDue(HANDLE port);
+
+// The benchmark's peer: every wait lasts exactly `ms` (a plain polling loop), 0 for the real
+// wait.  Read from SKYBRIDGE_FIXED_PASS_MS at the worker's start.
+void setFixedPass(int ms);
+int fixedPassFromEnvironment();
+
+// Forgets the panel's port and the folder watch (the worker ends).
+void resetPassWait();
