@@ -57,8 +57,7 @@ void waitForSources() {
     sky::WakeSignal& wake = workerWakeSignal();
     sources[Wake].fd = wake.descriptor();
     if (plan == WaitPlan::Session) sources[Simulator].fd = sky::simConnectDescriptor(hSimconnect);
-    const bool watchPanel =
-        hardwareconnected.load(std::memory_order_relaxed) == 1 && !panelGone;
+    const bool watchPanel = hardwareconnected.load(std::memory_order_relaxed) == 1 && !panelGone;
     if (watchPanel) sources[Panel].fd = panelDescriptor;
     milliseconds length = cap;
     if (plan == WaitPlan::NoSimulator) {
@@ -89,8 +88,8 @@ void setWaitPlan(WaitPlan next) {
     }
     if (next == plan && capTaken) return;
     plan = next;
-    cap = milliseconds(sky::waitLengthMs(next == WaitPlan::Session ? kSessionWaitCapMs
-                                                                   : kNoSimulatorWaitCapMs));
+    cap = milliseconds(
+        sky::waitLengthMs(next == WaitPlan::Session ? kSessionWaitCapMs : kNoSimulatorWaitCapMs));
     capTaken = true;
 }
 
