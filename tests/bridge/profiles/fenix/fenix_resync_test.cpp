@@ -211,10 +211,13 @@ TEST_F(FenixResync, NegativeDifferenceTravelsInTwosComplement) {
     FENIX_VS = -700;
     const std::size_t from = sim->records().size();
     eventsOf([] { FENIX_brute_force(2); });
-    const auto records = recorded(from);
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.front().name, "Velmora-lvar_access.EVENT_VSUPDATE_FENIX");
-    EXPECT_EQ(records.front().field(0), "4294967288");
+    // Other traffic of the session (requests, answers) may sit between the records.
+    std::vector<Record> updates;
+    for (const Record& r : recorded(from))
+        if (r.kind == "event" && r.name == "Velmora-lvar_access.EVENT_VSUPDATE_FENIX")
+            updates.push_back(r);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates.front().field(0), "4294967288");
 }
 
 TEST_F(FenixResync, BaroNeedsTheEfisModule) {
