@@ -114,10 +114,13 @@ class FbwSideSyncOnScenario : public FbwSession {
         }
         return done();
     }
-    // The add-on's read-backs of both sides' baro, asked for as the burst does.
+    // The add-on's read-backs of both sides' baro, asked for as the burst does.  Returns once
+    // the stand-in has the requests, so that they never fall into a later action's events.
     void readBaros() {
-        for (int area : {180, 181}) // these areas are their own add-on slots
-            transmitClientEvent(sky::catalogue::readRequestEvent(area), area);
+        eventsOf([] {
+            for (int area : {180, 181}) // these areas are their own add-on slots
+                transmitClientEvent(sky::catalogue::readRequestEvent(area), area);
+        });
     }
 };
 
