@@ -234,13 +234,7 @@ void process_fbw_EFIS_new(float BARO_L, int BAROMODE_L, int HGHPA_L, float BARO_
     output_EFIS[efis::hghpa] = s.unit == 1 ? 1 : s.unit == 2 ? 0 : -1;
     // Mode 1 and 2 show a number; anything else is STD.
     output_EFIS[efis::baromode] = s.mode == 1 ? 1 : s.mode == 2 ? 0 : 2;
-    output_EFIS[efis::fd] = s.fd;
-    output_EFIS[efis::ls] = s.ls;
-    output_EFIS[efis::cstr] = s.cstr;
-    output_EFIS[efis::wpt] = s.wpt;
-    output_EFIS[efis::vord] = s.vor;
-    output_EFIS[efis::ndb] = s.ndb;
-    output_EFIS[efis::arpt] = s.arpt;
+    showEfisLamps({s.fd, s.ls, s.cstr, s.wpt, s.vor, s.ndb, s.arpt});
 }
 
 void process_fbw_new(float spd, float alt, float hdg, float vs, float fpa, int athr, int loc,

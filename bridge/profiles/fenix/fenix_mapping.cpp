@@ -112,13 +112,7 @@ void process_fenix_efis(float baroHg, float baroHpa, int baroStd, int baroUnit, 
     output_EFIS[efis::barohPa] = roundToInt(s.hpa);
     output_EFIS[efis::hghpa] = s.unit;
     output_EFIS[efis::baromode] = s.std == 1 ? 1 : 2;
-    output_EFIS[efis::fd] = s.fd;
-    output_EFIS[efis::ls] = s.ls;
-    output_EFIS[efis::cstr] = s.cstr;
-    output_EFIS[efis::wpt] = s.wpt;
-    output_EFIS[efis::vord] = s.vord;
-    output_EFIS[efis::ndb] = s.ndb;
-    output_EFIS[efis::arpt] = s.arpt;
+    showEfisLamps({s.fd, s.ls, s.cstr, s.wpt, s.vord, s.ndb, s.arpt});
 }
 
 void process_fenix(float speedValue, float heading, float altitude, float vs, int speedDash,

@@ -90,13 +90,8 @@ void process_FSL_EFIS(int baro, int baroMode, int baroUnit, int baroStd, int cst
     output_EFIS[efis::barohPa] = s.baro;
     output_EFIS[efis::hghpa] = s.unit == fslUnitInHg ? 0 : 1;
     output_EFIS[efis::baromode] = s.std == 1 ? standard : s.mode;
-    output_EFIS[efis::fd] = lamp(s.fd);
-    output_EFIS[efis::ls] = lamp(s.ls);
-    output_EFIS[efis::cstr] = lamp(s.cstr);
-    output_EFIS[efis::wpt] = lamp(s.wpt);
-    output_EFIS[efis::vord] = lamp(s.vord);
-    output_EFIS[efis::ndb] = lamp(s.ndb);
-    output_EFIS[efis::arpt] = lamp(s.arpt);
+    showEfisLamps({lamp(s.fd), lamp(s.ls), lamp(s.cstr), lamp(s.wpt), lamp(s.vord), lamp(s.ndb),
+                   lamp(s.arpt)});
 }
 
 void map_FSL() {

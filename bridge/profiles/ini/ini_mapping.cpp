@@ -123,13 +123,7 @@ void process_ini_efis(int cstr, int wpt, int vord, int ndb, int arpt, int baromo
     output_EFIS[efis::barohPa] = roundToInt(s.hpa);
     output_EFIS[efis::hghpa] = s.unit;
     output_EFIS[efis::baromode] = s.mode == baroStd ? 2 : 1;
-    output_EFIS[efis::fd] = s.fd;
-    output_EFIS[efis::ls] = s.ls;
-    output_EFIS[efis::cstr] = s.cstr;
-    output_EFIS[efis::wpt] = s.wpt;
-    output_EFIS[efis::vord] = s.vord;
-    output_EFIS[efis::ndb] = s.ndb;
-    output_EFIS[efis::arpt] = s.arpt;
+    showEfisLamps({s.fd, s.ls, s.cstr, s.wpt, s.vord, s.ndb, s.arpt});
 }
 
 void map_INI() {

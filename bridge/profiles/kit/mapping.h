@@ -1,6 +1,7 @@
 // Mapping helpers the families share: rounding into display units (rounding.h), the managed
-// dots, the flight-path angle shown for a vertical speed, and the EXPED lamp by the key's
-// function.  Pure functions of their arguments and the user's settings; simulator worker only.
+// dots, the flight-path angle shown for a vertical speed, the EXPED lamp by the key's function
+// and the EFIS lamps of the side shown.  Functions of their arguments and the user's settings
+// that write the record slots they are given or name; simulator worker only.
 #pragma once
 
 #include "bridge/options/options.h"
@@ -31,6 +32,12 @@ inline int flightPathFromVs(float vs) {
 // configuration dark, 1 the flight director `fd`, 2 the landing system `ls`; any other
 // setting leaves the lamp as it was.
 void expedLamp(std::int32_t& lamp, int fd, int ls);
+
+// The lamps of the EFIS side the panel shows, as they go into the EFIS record.
+struct EfisLamps {
+    std::int32_t fd, ls, cstr, wpt, vord, ndb, arpt;
+};
+void showEfisLamps(const EfisLamps& lamps);
 
 // The EXPED lamp's value for each of the key's first three functions: the EXPED read-back,
 // the captain's flight director, the captain's landing system.

@@ -79,13 +79,7 @@ void process_stock_EFIS(float baroHg, float baroHpa, int baroMode, int baroUnit,
     output_EFIS[efis::barohPa] = roundToInt(baroHpa);
     output_EFIS[efis::hghpa] = baroUnit;
     output_EFIS[efis::baromode] = baroMode;
-    output_EFIS[efis::fd] = fd;
-    output_EFIS[efis::ls] = ls;
-    output_EFIS[efis::cstr] = cstr;
-    output_EFIS[efis::wpt] = wpt;
-    output_EFIS[efis::vord] = vord;
-    output_EFIS[efis::ndb] = ndb;
-    output_EFIS[efis::arpt] = arpt;
+    showEfisLamps({fd, ls, cstr, wpt, vord, ndb, arpt});
 }
 
 void map_stock() {
