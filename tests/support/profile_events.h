@@ -43,22 +43,13 @@ class EventSession : public ProfileSession {
         using namespace std::chrono_literals;
         transmitClientEvent(markerEvent, ++marker_);
         const std::string markerName(catalogue::eventName(markerEvent));
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (std::chrono::steady_clock::now() < end) {
-            Events got;
-            for (const Record& r : recorded(from)) {
-                if (r.kind != "event") continue;
-                if (r.name == markerName) {
-                    if (r.field(1) == std::to_string(marker_)) return got;
-                    continue;
-                }
-                EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
-                got.push_back(r.name + " " + r.field(1));
-            }
-            std::this_thread::sleep_for(1ms);
+        Events got;
+        for (const Record& r : recordedThrough(from, markerName, marker_, 5s)) {
+            if (r.kind != "event" || r.name == markerName) continue;
+            EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
+            got.push_back(r.name + " " + r.field(1));
         }
-        ADD_FAILURE() << "the marker never reached the stand-in";
-        return {};
+        return got;
     }
 
   private:

@@ -139,23 +139,16 @@ class ProfileInput : public ProfileSession {
     Commands commandsUntilMarker(std::size_t from) {
         using namespace std::chrono_literals;
         const std::string markerName(catalogue::eventName(profile_.markerEvent));
-        const std::string lastMarker = markerName + " " + std::to_string(marker_);
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        while (std::chrono::steady_clock::now() < end) {
-            Commands got;
-            for (const Record& r : recorded(from)) {
-                if (r.kind == "write") {
-                    got.push_back("write " + r.name + " " + r.field(0));
-                } else if (r.kind == "event" && !readRequests_.count(r.name)) {
-                    EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
-                    if (r.name + " " + r.field(1) == lastMarker) return got;
-                    if (r.name != markerName) got.push_back(r.name + " " + r.field(1));
-                }
+        Commands got;
+        for (const Record& r : recordedThrough(from, markerName, marker_, 2s)) {
+            if (r.kind == "write") {
+                got.push_back("write " + r.name + " " + r.field(0));
+            } else if (r.kind == "event" && !readRequests_.count(r.name)) {
+                EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
+                if (r.name != markerName) got.push_back(r.name + " " + r.field(1));
             }
-            std::this_thread::sleep_for(1ms);
         }
-        ADD_FAILURE() << "the marker never reached the stand-in";
-        return {};
+        return got;
     }
 
     static inline ProfileInput* running_ = nullptr;

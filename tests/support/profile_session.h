@@ -3,6 +3,7 @@
 // from.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -98,6 +99,28 @@ class ProfileSession : public PanelPort {
             got.push_back(std::move(r));
         }
         return got;
+    }
+
+    // What the stand-in recorded from record `from` on, through the event `markerName` with
+    // the data word `markerData`, once that has arrived; a failure and nothing if it has not
+    // `within` from now.
+    std::vector<Record> recordedThrough(std::size_t from, const std::string& markerName,
+                                        int markerData, std::chrono::milliseconds within) const {
+        const std::string data = std::to_string(markerData);
+        const auto end = std::chrono::steady_clock::now() + within;
+        while (std::chrono::steady_clock::now() < end) {
+            auto got = recorded(from);
+            const auto marker = std::find_if(got.begin(), got.end(), [&](const Record& r) {
+                return r.kind == "event" && r.name == markerName && r.field(1) == data;
+            });
+            if (marker != got.end()) {
+                got.erase(marker + 1, got.end());
+                return got;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "the marker never reached the stand-in";
+        return {};
     }
 
     // The events the stand-in recorded ("NAME data"), from record `from` on.
