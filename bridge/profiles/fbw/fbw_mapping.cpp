@@ -65,37 +65,30 @@ void event(int id, std::int32_t data = 0) {
     transmitClientEvent(id, data);
 }
 
+// The A380 has no EXPED lamp: its EXPED function keeps the first officer's velocity vector in
+// line instead, and its LS function follows the A380's own LS read-backs.
 void classicExped(const FcuInputs& in, bool a380) {
-    std::int32_t& lamp = output[out::exped];
-    switch (EXPEDSTATUS.load()) {
-    case 0:
-        lamp = !a380 && in.exped == 1;
-        if (a380)
-            syncOnce(in.vv1 != in.vv2, FBW_VV_SYNC, [&] { event(EVENT_FBW_VV2, in.vv1 == 1); });
-        break;
-    case 1:
-        lamp = in.fd == 1;
-        syncOnce(in.fd != in.fd2, FBW_FD_SYNC, [&] {
-            // Toggled twice while the captain's is on, so that only the other side moves.
-            event(TOGGLE_FLIGHT_DIRECTOR);
-            if (in.fd != 0) event(TOGGLE_FLIGHT_DIRECTOR);
+    const bool ls1 = a380 ? in.a380_ls1 == 1 : in.ls == 1;
+    expedLampFollowing(
+        output[out::exped], {!a380 && in.exped == 1, in.fd == 1, ls1},
+        [&] {
+            if (a380)
+                syncOnce(in.vv1 != in.vv2, FBW_VV_SYNC, [&] { event(EVENT_FBW_VV2, in.vv1 == 1); });
+        },
+        [&] {
+            syncOnce(in.fd != in.fd2, FBW_FD_SYNC, [&] {
+                // Toggled twice while the captain's is on, so that only the other side moves.
+                event(TOGGLE_FLIGHT_DIRECTOR);
+                if (in.fd != 0) event(TOGGLE_FLIGHT_DIRECTOR);
+            });
+        },
+        [&] {
+            if (a380)
+                syncOnce(in.a380_ls1 != in.a380_ls2, FBW_LS_SYNC,
+                         [] { event(EVENT_FBW_380_LS_SYNC); });
+            else
+                syncOnce(in.ls != in.ls2, FBW_LS_SYNC, [] { event(LS2); });
         });
-        break;
-    case 2:
-        if (a380) {
-            lamp = in.a380_ls1 == 1;
-            syncOnce(in.a380_ls1 != in.a380_ls2, FBW_LS_SYNC, [] { event(EVENT_FBW_380_LS_SYNC); });
-        } else {
-            lamp = in.ls == 1;
-            syncOnce(in.ls != in.ls2, FBW_LS_SYNC, [] { event(LS2); });
-        }
-        break;
-    case 3:
-        lamp = 0;
-        break;
-    default:
-        break;
-    }
 }
 
 void newExped(const FcuInputs& in, bool) {

@@ -45,15 +45,17 @@ struct ExpedLamps {
     std::int32_t exped, fd, ls;
 };
 
-// The EXPED lamp for the key's function (`EXPEDSTATUS`) where its FD and LS functions also
-// bring the first officer's side in line: 0 shows `lit.exped`; 1 shows `lit.fd` and runs
-// `followFd`; 2 shows `lit.ls` and runs `followLs`; 3 (take-off configuration) is dark; any
-// other setting leaves the lamp as it was.
-template <class FollowFd, class FollowLs>
-void expedLampFollowing(std::int32_t& lamp, ExpedLamps lit, FollowFd followFd, FollowLs followLs) {
+// The EXPED lamp for the key's function (`EXPEDSTATUS`) where its functions also bring the
+// first officer's side in line: 0 shows `lit.exped` and runs `onExped`; 1 shows `lit.fd` and
+// runs `followFd`; 2 shows `lit.ls` and runs `followLs`; 3 (take-off configuration) is dark;
+// any other setting leaves the lamp as it was.
+template <class OnExped, class FollowFd, class FollowLs>
+void expedLampFollowing(std::int32_t& lamp, ExpedLamps lit, OnExped onExped, FollowFd followFd,
+                        FollowLs followLs) {
     switch (EXPEDSTATUS.load()) {
     case 0:
         lamp = lit.exped;
+        onExped();
         break;
     case 1:
         lamp = lit.fd;
@@ -69,4 +71,11 @@ void expedLampFollowing(std::int32_t& lamp, ExpedLamps lit, FollowFd followFd, F
     default:
         break;
     }
+}
+
+// The same where only the FD and LS functions bring the first officer's side in line.
+template <class FollowFd, class FollowLs>
+void expedLampFollowing(std::int32_t& lamp, ExpedLamps lit, FollowFd followFd, FollowLs followLs) {
+    expedLampFollowing(
+        lamp, lit, [] {}, followFd, followLs);
 }
