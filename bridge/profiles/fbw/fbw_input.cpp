@@ -152,15 +152,6 @@ bool a380() {
     return FBW_380 == 1;
 }
 
-bool alternateSelector() {
-    return efis_s_status.load() == 1;
-}
-
-// The ND selector function of the side the panel drives: 2 for the first officer's, else 0.
-std::int32_t drivenNdSelector() {
-    return efis_c_status.load() == 2 ? 2 : 0;
-}
-
 float held(float value, float low, float high) {
     return std::clamp(value, low, high);
 }

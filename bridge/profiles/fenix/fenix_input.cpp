@@ -128,9 +128,6 @@ constexpr SideReport navaid2Report{NAVAID_2, navaids2, fenixSides, ReportRule::E
 bool bothSides() {
     return efis_c_status.load() == 0;
 }
-bool alternateSelector() {
-    return efis_s_status.load() == 1;
-}
 
 // The baro keys and the unit switch: with both sides driven, the first officer's baro is
 // then brought to the captain's.
@@ -152,11 +149,6 @@ void baroKey(const BaroKey& key, const CodeRow& row, int code) {
 void ndMode(int code) {
     sendToSides(NDMODE, code - 71, fenixSides);
     if (alternateSelector()) transmitClientEvent(FENIX_ND_SELECTOR, 1);
-}
-
-// The ND selector of the side the panel drives: 2 for the first officer's, else 0.
-std::int32_t drivenNdSelector() {
-    return efis_c_status.load() == 2 ? 2 : 0;
 }
 
 // Position 6: the last mode position on the default selector; on the alternate one the ND

@@ -52,10 +52,6 @@ constexpr SideReport ndRangeReport{RANGE, ndRanges, fslSides, ReportRule::EachSi
 constexpr SideReport navaid1Report{ADF1, navaids1, fslSides, ReportRule::EachSide, navaidSettings};
 constexpr SideReport navaid2Report{ADF2, navaids2, fslSides, ReportRule::EachSide, navaidSettings};
 
-bool alternateSelector() {
-    return efis_s_status.load() == 1;
-}
-
 // The ND mode selector at positions 1 to 5; with the alternate selector option the ECAM
 // selector is set back first.
 void ndMode(int code) {

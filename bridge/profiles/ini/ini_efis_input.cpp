@@ -21,9 +21,6 @@ namespace {
 bool belugaLike() {
     return INI_BEL == 1 || INI_RR == 1;
 }
-bool alternateSelector() {
-    return efis_s_status.load() == 1;
-}
 
 // Each driven side's on or off event by its state, captain first.
 void switchBySide(SideEvents on, SideEvents off, SideReadBacks state) {
@@ -145,7 +142,7 @@ void ndModeSixth(int) {
         ZOOM = 1;
         sendRange(zoomRange);
     } else if (alternateSelector()) {
-        transmitClientEvent(ND_SELECTOR, efis_c_status.load() == 2 ? 2 : 0);
+        transmitClientEvent(ND_SELECTOR, drivenNdSelector());
     } else {
         sendToSides(NDMODE, belugaLike() ? 5 : 4, sides);
     }
@@ -176,7 +173,7 @@ void baroKnob(int) {
 void ndModeSixthReport(int) {
     if (isA350()) return;
     if (alternateSelector()) {
-        const int wanted = efis_c_status.load() == 2 ? 2 : 0;
+        const int wanted = drivenNdSelector();
         if (INI_ND != wanted) transmitClientEvent(ND_SELECTOR, wanted);
     } else if (belugaLike()) {
         reportToSides(NDMODE, ndModes, 5, captainFirst, ReportRule::EitherSide);

@@ -9,6 +9,14 @@ Sides chosenSides(SideRule rule) {
     return chosenSides(efis_c_status.load(), rule);
 }
 
+bool alternateSelector() {
+    return efis_s_status.load() == 1;
+}
+
+std::int32_t drivenNdSelector() {
+    return efis_c_status.load() == 2 ? 2 : 0;
+}
+
 void sendToSides(SideEvents events, std::int32_t data, SideRule rule) {
     for (Side s : chosenSides(rule)) transmitClientEvent(events.of(s), data);
 }

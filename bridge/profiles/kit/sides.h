@@ -69,6 +69,12 @@ using SideReadBacks = SidePair<const int*>;
 // one of them differs.
 enum class ReportRule { EachSide, EitherSide };
 
+// Whether the user's ND selector option is the alternate one (`efis_s_status` 1).
+bool alternateSelector();
+
+// The ND selector function of the side the panel drives: 2 for the first officer's, else 0.
+std::int32_t drivenNdSelector();
+
 // Sends `data` with the event of each chosen side, in order.
 void sendToSides(SideEvents events, std::int32_t data, SideRule rule);
 
