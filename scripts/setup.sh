@@ -13,6 +13,7 @@ PACKAGES=(
     clang libclang-rt-14-dev clang-format
     fonts-liberation
     python3
+    avrdude
 )
 
 missing=()
