@@ -333,6 +333,19 @@ BOOL SetCommMask(HANDLE handle, DWORD eventMask) {
     return TRUE;
 }
 
+BOOL PurgeComm(HANDLE handle, DWORD flags) {
+    auto port = find(handle);
+    if (!port) return fail(ERROR_INVALID_HANDLE);
+    if (flags & ~(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR))
+        return fail(ERROR_INVALID_PARAMETER);
+    const bool tx = (flags & PURGE_TXCLEAR) != 0;
+    const bool rx = (flags & PURGE_RXCLEAR) != 0;
+    if (!tx && !rx) return TRUE;
+    if (::tcflush(port->fd, tx && rx ? TCIOFLUSH : (tx ? TCOFLUSH : TCIFLUSH)) != 0)
+        return fail(errorFromErrno(errno));
+    return TRUE;
+}
+
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
               OVERLAPPED* overlapped) {
     if (bytesRead != nullptr) *bytesRead = 0;

@@ -54,6 +54,11 @@ inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 inline constexpr DWORD ERROR_SEM_TIMEOUT = 121;
 inline constexpr DWORD ERROR_DEVICE_REMOVED = 1617;
 
+inline constexpr DWORD PURGE_TXABORT = 0x0001;
+inline constexpr DWORD PURGE_RXABORT = 0x0002;
+inline constexpr DWORD PURGE_TXCLEAR = 0x0004;
+inline constexpr DWORD PURGE_RXCLEAR = 0x0008;
+
 inline constexpr BYTE NOPARITY = 0;
 inline constexpr BYTE ODDPARITY = 1;
 inline constexpr BYTE EVENPARITY = 2;
@@ -96,6 +101,10 @@ BOOL SetCommState(HANDLE handle, DCB* dcb);
 BOOL GetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts);
 BOOL SetCommTimeouts(HANDLE handle, COMMTIMEOUTS* timeouts);
 BOOL SetCommMask(HANDLE handle, DWORD eventMask);
+// Discards what is queued: PURGE_TXCLEAR what was written and the device has not taken yet,
+// PURGE_RXCLEAR what arrived and was not read.  The abort flags are accepted (no call is
+// ever pending on a handle here while another thread purges it).
+BOOL PurgeComm(HANDLE handle, DWORD flags);
 
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
               OVERLAPPED* overlapped);

@@ -1,6 +1,7 @@
 #include "bridge/app/panel_control.h"
 
 #include "bridge/app/supervision.h"
+#include "bridge/app/workers.h"
 #include "bridge/panel/discovery.h"
 #include "bridge/panel/panel_link.h"
 
@@ -15,6 +16,9 @@ constexpr std::array<void (*)(), 8> kPanelOff{sendLCDOff,  sendAP1Off,  sendAP2O
 } // namespace
 
 void firstPanelDiscovery() {
+    // A re-scan under way when the program ends stops at once: the shutdown sequence waits
+    // for the panel link lock that it holds.
+    setDiscoveryStop(workersStopping);
     std::lock_guard lock(panelLinkLock);
     if (p1 != nullptr) closeSerial();
     EFIS_connected = 0;
@@ -28,6 +32,9 @@ void panelShutdownSequence() {
     // finds the panel connected.
     if (hardwareconnected.exchange(0) != 1) return;
     if (p1 == nullptr) return;
+    // What a stalled panel has not taken yet is moot now; dropped, it leaves room for the
+    // commands that darken the panel once it reads again, and none of them waits.
+    PurgeComm(p1, PURGE_TXABORT | PURGE_TXCLEAR);
     for (auto send : kPanelOff) send();
     closeSerial();
 }

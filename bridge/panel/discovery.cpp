@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,28 @@
 int init_efis = 0;
 
 namespace {
+
+std::atomic<bool (*)()> stopQuestion{nullptr};
+
+bool stopping() {
+    bool (*question)() = stopQuestion;
+    return question != nullptr && question();
+}
+
+// One of the probe's waits; false when the program is ending.  With a stop question the
+// wait goes in slices, each through the replaceable wait.
+constexpr int kWaitSliceMs = 25;
+bool probeWait(int ms) {
+    if (stopQuestion.load() == nullptr) {
+        sky::sleepMs(ms);
+        return true;
+    }
+    for (int left = ms; left > 0; left -= kWaitSliceMs) {
+        if (stopping()) return false;
+        sky::sleepMs(std::min(left, kWaitSliceMs));
+    }
+    return !stopping();
+}
 
 constexpr int kFirstPort = 1;
 constexpr int kLastPort = 256;
@@ -98,10 +121,16 @@ int initSerial() {
     for (int n = kFirstPort; n <= kLastPort; ++n) {
         HANDLE port = OpenPort(n);
         if (port == nullptr) continue;
-        sky::sleepMs(kProbeWaitMs);
-        SetPortBoudRate(port, 9600);
-        SendData(port, "C,");
-        sky::sleepMs(kProbeWaitMs);
+        bool waited = probeWait(kProbeWaitMs);
+        if (waited) {
+            SetPortBoudRate(port, 9600);
+            SendData(port, "C,");
+            waited = probeWait(kProbeWaitMs);
+        }
+        if (!waited) {
+            ClosePort(port);
+            break;
+        }
         char text[256];
         if (ReciveData(port, text, 255) == 0) {
             ClosePort(port);
@@ -119,9 +148,14 @@ int initSerial() {
         ClosePort(port);
     }
     p1 = nullptr;
+    if (stopping()) return 0;
     if (newerSeen) return 600;
     if (otherSeen) return 700;
     return 0;
+}
+
+void setDiscoveryStop(bool (*question)()) {
+    stopQuestion = question;
 }
 
 int return_efis() {

@@ -15,3 +15,9 @@ int initSerial();
 
 // `init_efis`, also printed on the diagnostic console.
 int return_efis();
+
+// Installs the program's "ending" question, asked during the probe's waits: once it says
+// yes, the search stops within a few tens of milliseconds (the port under test closed,
+// result 0, `p1` null), so that nobody waiting for the panel link lock waits for a whole
+// search.  None by default: the waits are then whole.
+void setDiscoveryStop(bool (*stopping)());

@@ -9,15 +9,16 @@
 namespace {
 
 // Open-time time-outs: a read waits at most 10 ms a byte plus 50 ms (50 ms between
-// bytes); a write likewise.
+// bytes); a write likewise, on every write the handle makes.
 COMMTIMEOUTS openTimeouts() {
     return COMMTIMEOUTS{50, 10, 50, 10, 50};
 }
 
-// Read-time time-outs: the read returns at once with what has arrived.  They also set
-// both write fields to MAXDWORD, which stay in force for every later write.
+// Read-time time-outs: the read returns at once with what has arrived.  The write fields
+// keep the open-time bound: a device that stops taking bytes must not hold a writer (and
+// the panel link lock with it) for as long as it stalls.
 COMMTIMEOUTS readTimeouts() {
-    return COMMTIMEOUTS{MAXDWORD, 0, 0, MAXDWORD, MAXDWORD};
+    return COMMTIMEOUTS{MAXDWORD, 0, 0, 10, 50};
 }
 
 } // namespace
@@ -51,9 +52,16 @@ BOOL SetPortBoudRate(HANDLE com_port, int rate) {
 
 int SendData(HANDLE com_port, const char* data1) {
     if (data1 == nullptr) return -1;
+    const auto length = static_cast<DWORD>(std::strlen(data1));
     DWORD written = 0;
-    if (!WriteFile(com_port, data1, static_cast<DWORD>(std::strlen(data1)), &written, nullptr))
+    if (!WriteFile(com_port, data1, length, &written, nullptr)) return -1;
+    if (written < length) {
+        // Timed out: the device has stopped taking bytes.  What it has not taken is dropped
+        // with the rest of this text, so that it finds the newest commands, whole, once it
+        // reads again rather than a backlog that ends in a fragment.
+        PurgeComm(com_port, PURGE_TXABORT | PURGE_TXCLEAR);
         return -1;
+    }
     return static_cast<int>(written);
 }
 

@@ -17,7 +17,9 @@ void ClosePort(HANDLE com_port);
 // Sets the baud rate, leaving the other line settings as the driver has them.
 BOOL SetPortBoudRate(HANDLE com_port, int rate);
 
-// Writes the text (without its terminator) in one write: the count written, or -1.
+// Writes the text (without its terminator) in one write, waiting at most 10 ms a byte plus
+// 50 ms: the count written, or -1 when the write failed or timed out (then what the device
+// has not taken yet is discarded).
 int SendData(HANDLE com_port, const char* data1);
 
 // Reads up to `len` bytes of what has arrived, without waiting, and NUL-terminates

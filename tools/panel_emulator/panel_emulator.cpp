@@ -369,10 +369,21 @@ void PanelEmulator::readLoop() {
     }
     char buffer[512];
     for (;;) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {wake, POLLIN, 0}};
+        bool reading;
+        {
+            std::lock_guard lock(mutex_);
+            reading = reading_;
+        }
+        // Not reading: only the wake-up is watched ("r" resumes, anything else stops).
+        pollfd fds[2] = {{reading ? master : -1, POLLIN, 0}, {wake, POLLIN, 0}};
         const int n = ::poll(fds, 2, -1);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || fds[1].revents != 0) return;
+        if (n < 0) return;
+        if (fds[1].revents != 0) {
+            char why = 0;
+            if (::read(wake, &why, 1) == 1 && why == 'r') continue;
+            return;
+        }
         if (fds[0].revents & POLLIN) {
             const ssize_t got = ::read(master, buffer, sizeof buffer);
             if (got > 0) onBytes(buffer, static_cast<std::size_t>(got));
@@ -499,6 +510,17 @@ bool PanelEmulator::writeAll(std::string_view text) {
 
 bool PanelEmulator::send(std::string_view text) {
     return writeAll(text);
+}
+
+void PanelEmulator::setReading(bool reading) {
+    std::lock_guard lock(mutex_);
+    if (reading_ == reading || wake_[1] < 0) {
+        reading_ = reading;
+        return;
+    }
+    reading_ = reading;
+    const char resume = 'r';
+    [[maybe_unused]] auto n = ::write(wake_[1], &resume, 1);
 }
 
 void PanelEmulator::setFirmware(Firmware firmware, int code) {

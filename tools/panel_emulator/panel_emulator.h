@@ -95,6 +95,10 @@ class PanelEmulator {
     // Bytes taken from the line whose handling, answers included, is complete.
     std::size_t handledBytes() const;
 
+    // Stops taking bytes from the line (a stalled panel: what the bridge writes piles up
+    // until its writes can go no further), or takes them again, the pile first.
+    void setReading(bool reading);
+
     // Sends text to the bridge side as it is.  False when the line is unplugged.
     bool send(std::string_view text);
 
@@ -146,6 +150,7 @@ class PanelEmulator {
     Firmware firmware_ = Firmware::Current;
     int firmwareCode_ = 0;
     bool efis_ = true;
+    bool reading_ = true;
     std::string buildDate_ = "20241117";
     std::optional<std::string> checkReply_;
     std::string description_ = kPanelPortDescription;

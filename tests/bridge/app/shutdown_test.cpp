@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using apptest::BridgeEnv;
 using apptest::waitUntil;
@@ -35,6 +39,17 @@ std::vector<std::string> settledTexts(const PanelEmulator& panel, std::size_t ex
     panel.waitForCommands(expected, std::chrono::seconds(10));
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     return texts(panel);
+}
+
+// Fills the line towards the panel until it holds no more, as a panel that stopped reading
+// leaves it after a long session: one byte that the panel passes over, many times.
+void fillLine(const PanelEmulator& panel) {
+    const int fd = open(panel.entry().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string filler(512, ',');
+    while (write(fd, filler.data(), filler.size()) > 0) {
+    }
+    close(fd);
 }
 
 } // namespace
@@ -106,4 +121,42 @@ TEST(PanelShutdown, SigtermDarkensThePanelAndEndsTheProgram) {
     EXPECT_EQ(bridge.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(bridge.exitCode(), 0);
     EXPECT_EQ(texts(panel), kPanelOff);
+}
+
+TEST(PanelShutdown, SigtermEndsTheProgramWhileThePanelStallsAndItGoesDarkOnceItReads) {
+    BridgeEnv env;
+    PanelEmulator panel(env.root() / "ports", 4);
+    QProcess bridge;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("APPDATA", QString::fromStdString(env.roaming().string()));
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(env.session().string()));
+    environment.insert("SKYBRIDGE_PORTS", QString::fromStdString((env.root() / "ports").string()));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    bridge.setProcessEnvironment(environment);
+    bridge.setWorkingDirectory(QString::fromStdString(env.start().string()));
+    bridge.setProcessChannelMode(QProcess::ForwardedChannels);
+    bridge.start(SKYBRIDGE_EXE, {});
+    ASSERT_TRUE(bridge.waitForStarted());
+    // Connected: the supervision worker's first requests came after the discovery's check.
+    ASSERT_TRUE(panel.waitForCommands(3, std::chrono::seconds(20)));
+
+    panel.setReading(false);
+    fillLine(panel);
+    panel.clearReceived();
+    kill(static_cast<pid_t>(bridge.processId()), SIGTERM);
+    // Ended while the panel still takes nothing (a write into the full line used to wait for
+    // the panel for as long as it stalled).
+    const bool endedDuringTheStall =
+        waitUntil([&] { return bridge.state() == QProcess::NotRunning; }, std::chrono::seconds(10));
+    panel.setReading(true);
+    ASSERT_TRUE(endedDuringTheStall);
+    EXPECT_EQ(bridge.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bridge.exitCode(), 0);
+    // What the panel had not taken was dropped, all but what the line itself holds; the
+    // commands that darken it come last.
+    ASSERT_TRUE(waitUntil([&] { return panel.display().linkClosed == 1; }));
+    const auto got = texts(panel);
+    ASSERT_GE(got.size(), kPanelOff.size());
+    EXPECT_EQ(std::vector<std::string>(got.end() - static_cast<long>(kPanelOff.size()), got.end()),
+              kPanelOff);
 }

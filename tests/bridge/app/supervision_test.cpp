@@ -18,7 +18,9 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using apptest::readFile;
 using apptest::waitUntil;
@@ -232,6 +234,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Flood{"EndlessNumber", endlessNumber}, Flood{"NulBytes", nulBytes},
                       Flood{"MixedValidAndInvalid", mixed}),
     [](const ::testing::TestParamInfo<Flood>& info) { return std::string(info.param.name); });
+
+TEST_F(Supervision, PanelThatStopsReadingIsDrivenAgainOnceItReads) {
+    panel->setBuildDate("20250101");
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
+
+    // The panel stops reading with the line full (of bytes it passes over): every write
+    // into it can only time out, the workers' and the re-scans' probes alike.
+    panel->setReading(false);
+    const int line = open(panel->entry().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(line, 0);
+    const std::string filler(512, ',');
+    while (write(line, filler.data(), filler.size()) > 0) {
+    }
+    close(line);
+    // The workers go on: the panel counts as lost and the re-scans keep coming.
+    ASSERT_TRUE(waitUntil([] { return hardwarecheckfail >= 7; }, kLong)) << log();
+    EXPECT_FALSE(form.lampGreen(Lamp::HardwareLED));
+
+    panel->setReading(true);
+    ASSERT_TRUE(waitUntil([&] { return logCount("-Velmora - connected Port: 3 -\n") == 1; }, kLong))
+        << log();
+    EXPECT_TRUE(waitUntil([] { return hardwareconnected == 1 && hardwarecheckfail == 0; }, kLong));
+    EXPECT_TRUE(waitUntil([&] { return form.lampGreen(Lamp::HardwareLED); }));
+}
 
 TEST_F(Supervision, OldBuildDateAnsweredNoPromptsOnce) {
     panel->setBuildDate("20240101");

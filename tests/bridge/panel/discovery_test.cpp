@@ -163,6 +163,26 @@ TEST_F(Discovery, BytesThePanelSentBeforeTheOpenAreNotTakenForItsAnswer) {
     }
 }
 
+std::atomic<bool> ending{false};
+
+TEST_F(Discovery, ProgramEndingStopsTheSearchDuringAProbe) {
+    plug({{3, kSilent}, {5, "901;956;"}});
+    ending = false;
+    setDiscoveryStop([] { return ending.load(); });
+    std::thread end([] {
+        std::this_thread::sleep_for(50ms);
+        ending = true;
+    });
+    EXPECT_EQ(initSerial(), 0);
+    end.join();
+    setDiscoveryStop(nullptr);
+    EXPECT_EQ(p1, nullptr);
+    EXPECT_EQ(panel(1).received(), ""); // the search ended on COM3
+    HANDLE again = OpenPort(3);         // and let go of it
+    EXPECT_NE(again, nullptr);
+    ClosePort(again);
+}
+
 TEST_F(Discovery, FirstPanelLeavesLaterPortsUntouched) {
     plug({{2, "901;956;"}, {3, "901;957;"}});
     EXPECT_EQ(initSerial(), 2);

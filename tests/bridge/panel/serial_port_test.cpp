@@ -84,7 +84,7 @@ TEST_F(SerialPort, ReadTakesAtMostLenBytesAndLeavesTheRest) {
     ClosePort(port);
 }
 
-TEST_F(SerialPort, FirstReadLeavesWriteTimeoutsUnbounded) {
+TEST_F(SerialPort, FirstReadKeepsTheWriteBound) {
     HANDLE port = OpenPort(4);
     ASSERT_NE(port, nullptr);
     COMMTIMEOUTS t{};
@@ -101,8 +101,36 @@ TEST_F(SerialPort, FirstReadLeavesWriteTimeoutsUnbounded) {
     EXPECT_EQ(t.ReadIntervalTimeout, MAXDWORD);
     EXPECT_EQ(t.ReadTotalTimeoutMultiplier, 0u);
     EXPECT_EQ(t.ReadTotalTimeoutConstant, 0u);
-    EXPECT_EQ(t.WriteTotalTimeoutMultiplier, MAXDWORD);
-    EXPECT_EQ(t.WriteTotalTimeoutConstant, MAXDWORD);
+    EXPECT_EQ(t.WriteTotalTimeoutMultiplier, 10u);
+    EXPECT_EQ(t.WriteTotalTimeoutConstant, 50u);
+    ClosePort(port);
+}
+
+TEST_F(SerialPort, PanelThatStopsReadingCannotHoldAWriter) {
+    HANDLE port = OpenPort(4);
+    ASSERT_NE(port, nullptr);
+    char buffer[256];
+    ReciveData(port, buffer, 255); // the time-outs as in use
+    panel.setReading(false);
+    // The line takes what it can hold, then a write times out and fails.
+    int sent = 0;
+    int result = 0;
+    for (; sent < 100000 && (result = SendData(port, "S250,")) == 5; ++sent) {
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_GT(sent, 0);
+    // Timed out, the pile the panel never took went with it (all but what the line itself
+    // holds): the next commands go out at once and reach the panel once it reads again.
+    EXPECT_EQ(SendData(port, "H180,"), 5);
+    EXPECT_EQ(SendData(port, "C,"), 2);
+    panel.clearReceived();
+    panel.setReading(true);
+    const auto end = Clock::now() + 5s;
+    while (!panel.received().ends_with("H180,C,") && Clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(panel.received().ends_with("C,"));
+    EXPECT_LT(panel.received().size(), 5000u);
+    EXPECT_EQ(readSome(port, 8), "901;956;");
     ClosePort(port);
 }
 
@@ -134,7 +162,7 @@ TEST_F(SerialPort, UnpluggedDeviceFailsQuietlyWithoutHanging) {
     HANDLE port = OpenPort(4);
     ASSERT_NE(port, nullptr);
     char buffer[256];
-    ReciveData(port, buffer, 255); // write time-outs now unbounded, as in use
+    ReciveData(port, buffer, 255); // the time-outs as in use
     panel.unplug();
 
     const auto start = Clock::now();
