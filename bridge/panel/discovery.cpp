@@ -53,15 +53,17 @@ bool otherFirmware(int code) {
     return code >= 801 && code <= 810;
 }
 
-// The panel's own position reports (ND mode and range selectors, NAVAID switches, EFIS
-// module).  They share the band of newer firmware's answer, but one queued in front of the
-// check's answer (a knob moved while the port is probed) is the panel speaking, not the
-// answer: it is passed over when a code that is not a report follows it.
+// The panel's own reports (ND mode and range selectors, NAVAID switches, EFIS module) and its
+// request for a full display refresh.  They share the band of newer firmware's answer, but
+// one queued in front of the check's answer (a knob moved while the port is probed, a panel
+// that has just started) is the panel speaking, not the answer: it is passed over when a
+// code that is not one of them follows it.
 struct CodeRange {
     int first;
     int last;
 };
-constexpr std::array<CodeRange, 4> kPanelReports{{{950, 957}, {960, 965}, {970, 972}, {980, 982}}};
+constexpr std::array<CodeRange, 5> kPanelReports{
+    {{950, 957}, {960, 965}, {970, 972}, {980, 982}, {999, 999}}};
 
 bool panelReport(int code) {
     return std::ranges::any_of(kPanelReports,

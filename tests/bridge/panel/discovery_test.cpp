@@ -133,7 +133,8 @@ TEST_F(Discovery, ResultCodes) {
         {"a report in front of newer firmware", {{3, "952;990;"}}, 0, 600, 0},
         {"a report in front of other firmware", {{3, "965;805;"}}, 0, 700, 0},
         {"no report, a code of the band", {{3, "958;901;956;"}}, 0, 600, 0},
-        {"no report, the band's top", {{3, "999;901;956;"}}, 0, 600, 0},
+        {"the refresh request in front", {{3, "999;901;956;"}}, 0, 3, 1},
+        {"a report and the refresh request alone", {{3, "999;950;"}}, 0, 600, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
