@@ -95,10 +95,11 @@ TEST_F(IniRoad, TheNdZoomAndTheBaroKnobMoveBothSides) {
     startAndSettle();
     if (HasFatalFailure()) return;
     // Mode selector to its sixth position: both sides into the zoom range of the captain's
-    // range 7, then back to it at the first position.
+    // range 7, then back to it at the first position.  The EFIS events only: the bridge's
+    // periodic reads of the range read-backs (INI_..._NDRANGE_OUT) carry the range's name too.
     std::size_t mark = rig.sim().records().size();
     ASSERT_TRUE(rig.panel().send("76;"));
-    EXPECT_TRUE(eventsAre(mark, "_NDRANGE",
+    EXPECT_TRUE(eventsAre(mark, "EVENT_INI_E",
                           {"Velmora-lvar_access.EVENT_INI_ECAM_NDRANGE\t2",
                            "Velmora-lvar_access.EVENT_INI_EFIS_NDRANGE\t2"}))
         << rig.describe();
