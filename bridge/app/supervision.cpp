@@ -22,6 +22,7 @@ std::atomic<std::int32_t> newfirmwareprompt{0};
 std::atomic<std::int32_t> otherwareprompt{0};
 std::atomic<std::int32_t> SERIALtrend_on{0};
 std::atomic<std::int32_t> SERIALstartloop{0};
+std::atomic<std::int32_t> rescanRequested{0};
 
 namespace {
 
@@ -227,9 +228,12 @@ void OnDoWork1() {
         if (date != 0 && date != 1 && date < kLargestBuildDate &&
             handleBuildDate(date) == Outcome::Return)
             return;
+        const bool resetAsked = rescanRequested.exchange(0) == 1;
         const int fail = hardwarecheckfail;
-        if ((fail == 0 || fail == 1) && isPortNumber(connectedPort)) connectedState(period);
-        if (hardwarecheckfail == 2 && rescan(true, period) == Outcome::Return) return;
+        if (!resetAsked && (fail == 0 || fail == 1) && isPortNumber(connectedPort))
+            connectedState(period);
+        if ((resetAsked || hardwarecheckfail == 2) && rescan(true, period) == Outcome::Return)
+            return;
         const int count = hardwarecheckfail;
         const int port = connectedPort;
         if (count > 3 && count % 3 == 0 && port != kNewerFirmware && port != kOtherFirmware &&

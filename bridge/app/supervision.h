@@ -18,6 +18,9 @@ extern std::atomic<std::int32_t> otherwareprompt;
 extern std::atomic<std::int32_t> SERIALtrend_on;
 // Pause flag of this worker: 1 lets it do its work.
 extern std::atomic<std::int32_t> SERIALstartloop;
+// 1 while RESET's new discovery waits for the worker's next pass.  Apart from
+// `hardwarecheckfail`, which a check's answer or the pass's own count may move on meanwhile.
+extern std::atomic<std::int32_t> rescanRequested;
 
 // The firmware build date this bridge serves, and the first date no longer handled.
 inline constexpr std::int32_t kSupportedBuildDate = 20241117;

@@ -497,6 +497,7 @@ void MyForm::RESET_DOWN() {
     Reset->setImage(picture(Picture::RESET_photo));
     old_aircraft = 999;
     hardwarecheckfail = 2;
+    rescanRequested = 1;
     resetDISPLAY_requested = 1;
     wakeWorkers();
 }

@@ -96,6 +96,7 @@ void resetSharedState() {
                        &buildateupdated,
                        &SERIALtrend_on,
                        &SERIALstartloop,
+                       &rescanRequested,
                        &minimized,
                        &EFIS_tab_status,
                        &startup})
