@@ -33,7 +33,12 @@ BOOL fail(DWORD error) {
 // call in flight on another thread never sees it reused.
 struct Port {
     explicit Port(int fd) : fd(fd) {}
-    ~Port() { ::close(fd); }
+    // The port is free for its next opener at once: a wait (poll) on the descriptor in
+    // another thread keeps the open file alive until it returns, and with it a held lock.
+    ~Port() {
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -78,6 +80,24 @@ TEST(WinSerial, ClosedHandleStaysDead) {
     EXPECT_FALSE(ReadFile(h, &c, 1, &n, nullptr));
     EXPECT_FALSE(CloseHandle(h));
     EXPECT_TRUE(CloseHandle(next));
+}
+
+// Discovery closes the panel's port and opens it again while the simulator worker may still
+// be waiting for bytes on it: the port is free at once all the same.
+TEST(WinSerial, PortClosedUnderAWaitOpensAgainAtOnce) {
+    sky::test::TempPorts ports;
+    DeafLine line(ports.dir(), 5);
+    HANDLE h = open(L"COM5");
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    pollfd waiter{sky::portDescriptor(h), POLLIN, 0};
+    std::thread wait([&waiter] { ::poll(&waiter, 1, 5000); });
+    std::this_thread::sleep_for(100ms); // mostly inside its wait by now
+    ASSERT_TRUE(CloseHandle(h));
+    HANDLE again = open(L"COM5");
+    EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    line.say("901;"); // ends the wait
+    wait.join();
+    if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
 }
 
 TEST(WinSerial, PortOpensWithAnEmptyInputQueue) {
