@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -375,6 +376,25 @@ TEST_F(Supervision, ResetWakesTheWorkerFromItsPeriod) {
     form.Reset->released();
     EXPECT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
     EXPECT_EQ(logCount("\nBuild date: 20250101\n"), 1);
+}
+
+// RESET's new discovery is not lost to a check's answer handled before the worker's next pass
+// (the answer counts the panel as answering again).
+TEST_F(Supervision, ResetRescansEvenWhenACheckIsAnsweredBeforeTheNextPass) {
+    sky::ScopedWaitLength hourLong{[](int ms) { return ms >= 100 ? 3600 * 1000 : ms; }};
+    panel->setBuildDate("20250101");
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return builddate == 20250101; }, kLong)); // asked in the first pass
+    {
+        // The woken worker waits for the link while the answer comes.
+        std::lock_guard link(panelLinkLock);
+        form.Reset->pressed();
+        form.Reset->released();
+        hardwarecheckfail = 0; // what the panel's answer to a check does
+    }
+    ASSERT_TRUE(waitUntil([&] { return logCount("-Velmora - connected Port: 3 -\n") == 1; }, kLong))
+        << log() << ::testing::PrintToString(panelTexts());
+    EXPECT_TRUE(waitUntil([] { return hardwareconnected == 1; }));
 }
 
 TEST_F(Supervision, TrayWithAutoStartReleasesThePanelUntilTheSimulatorRuns) {
