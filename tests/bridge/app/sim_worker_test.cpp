@@ -120,8 +120,21 @@ TEST_F(SimWorker, KilledSimulatorEndsTheSessionByItsFailedDispatchesThenANewOneI
 
 TEST_F(SimWorker, PanelUnpluggedAndFoundAgainGetsTheFullSetUp) {
     start();
-    startSimulatorFile("stock-a20n-2024.json");
-    // Settled: the stock profile set up again after the scenario's SimStart.
+    // The scenario's own SimStart comes at a fixed time, before or after the aircraft is known
+    // as the machine's load has it: here it comes once the stock profile flies.
+    std::string error;
+    auto scenario =
+        standin::loadScenario(std::filesystem::path(SKY_SCENARIOS) / "stock-a20n-2024.json", error);
+    ASSERT_TRUE(scenario) << error;
+    std::erase_if(scenario->timeline, [](const standin::TimedAction& a) {
+        return a.kind == standin::TimedAction::Kind::SimStart;
+    });
+    startSimulator(*scenario);
+    ASSERT_TRUE(
+        waitUntil([&] { return logCount("\nSTOCK/LVFR") == 1 && old_aircraft == 1; }, kLong))
+        << log();
+    sim->simStart();
+    // Settled: the stock profile set up again after the SimStart.
     ASSERT_TRUE(waitUntil([&] { return logCount("\nSTOCK/LVFR") == 2; }, kLong)) << log();
     ASSERT_TRUE(waitUntil([&] { return old_aircraft == 1 && panelGot("H270,"); }, kLong));
     const int stockLines = logCount("\nSTOCK/LVFR");

@@ -86,7 +86,12 @@ void WorkerTest::startSimulator(const std::string& scenarioJson, bool addon) {
     std::string error;
     auto scenario = standin::parseScenario(scenarioJson, error);
     ASSERT_TRUE(scenario) << error;
-    sim = std::make_unique<standin::Standin>(*scenario, address);
+    startSimulator(*scenario, addon);
+}
+
+void WorkerTest::startSimulator(const standin::Scenario& scenario, bool addon) {
+    std::string error;
+    sim = std::make_unique<standin::Standin>(scenario, address);
     sim->setAddonInstalled(addon);
     ASSERT_TRUE(sim->listen(error)) << error;
     sim->start();

@@ -54,6 +54,7 @@ class WorkerTest : public ::testing::Test {
     MyForm& start();
     // The stand-in, on this test's socket.
     void startSimulator(const std::string& scenarioJson, bool addon = true);
+    void startSimulator(const standin::Scenario& scenario, bool addon = true);
     void startSimulatorFile(const std::string& scenarioName, bool addon = true);
     void stopSimulator();
 
