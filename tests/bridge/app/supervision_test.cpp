@@ -170,11 +170,13 @@ std::string endlessNumber(std::mt19937& random) {
 std::string nulBytes(std::mt19937&) {
     return std::string(64, '\0');
 }
-// Well-formed messages (knob turns, position reports, a build date) among broken ones.
+// Well-formed messages (knob turns, position reports, a build date) among broken ones.  None
+// reads as another firmware's answer where a probe's read begins, inside a part included: a
+// first code from 902 to 999 is newer firmware, whatever follows it.
 std::string mixed(std::mt19937& random) {
     static const char* const parts[] = {
-        "950;", "963;",      "971;", "981;",   "956;", "3,250;",    "13,,;", "960;", "17,;",
-        ";;",   "20241117;", "4",    "9999;x", ",,,",  "\x01\xff;", "999;",  "62;",  "957"};
+        "950;", "963;",      "971;", "981;",    "956;", "3,250;",    "13,,;", "960;", "17,;",
+        ";;",   "20241117;", "4",    "77777;x", ",,,",  "\x01\xff;", "63;",   "62;",  "957"};
     std::string text;
     for (int i = 0; i < 12; ++i) text += parts[random() % std::size(parts)];
     return text;
