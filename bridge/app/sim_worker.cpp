@@ -182,7 +182,7 @@ void profileWorkWithPanel() {
 
 void presenceCheck() {
     if (WASM_detection != 1 || Velmora_PING == kAddonPresenceValue || WASM_ignore != 0 ||
-        WASM_notfound_prompt != 0)
+        WASM_notfound_prompt != 0 || !presenceCheckDue())
         return;
     setLampFromAnyThread(Lamp::AddonLED, false);
     SERIALstartloop = 0;

@@ -18,6 +18,9 @@ float A320v2_SPD = 0;
 int inibuilds_a320 = 0;
 int FSL_STATE = 0;
 int delay_WASM = 0;
+int presence_bursts = 0;
+int presence_frames = 0;
+int presence_heartbeats = 0;
 int MSFS_open_seen = 0;
 
 namespace sky::dispatch {
@@ -25,6 +28,15 @@ namespace sky::dispatch {
 namespace cat = sky::catalogue;
 
 namespace {
+
+// The bursts that make a presence answer due, and the frames after which a silent add-on is
+// judged: two bursts of the routine that bursts least often (every 11th heartbeat).
+constexpr int kBurstsToJudge = 2;
+constexpr int kSilentFramesToJudge = 2 * 11;
+
+void countUp(int& counter) {
+    if (counter < kSilentFramesToJudge) ++counter;
+}
 
 void onOpen(const SIMCONNECT_RECV_OPEN* open) {
     MSFS2024 = open->dwApplicationVersionMajor == 12 ? 1 : 0;
@@ -48,6 +60,7 @@ void onSimStart() {
         Velmora_PING = 0;
     } else {
         WASM_detection = 1;
+        presence_bursts = presence_frames = presence_heartbeats = 0;
     }
     old_aircraft = 999;
     if (refreshDisplayOnSimStart != nullptr) refreshDisplayOnSimStart();
@@ -83,9 +96,11 @@ void onData(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& tab
 
 void sendBurst(const DispatchCore& core) {
     for (int area : core.burst) sendReadRequest(area);
+    countUp(presence_bursts);
 }
 
 void onHeartbeat(double value, const DispatchCore& core) {
+    countUp(presence_heartbeats);
     if (delay_WASM < core.burstEvery - 1) {
         ++delay_WASM;
     } else {
@@ -137,6 +152,12 @@ void onEvent(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& ta
 } // namespace
 } // namespace sky::dispatch
 
+bool presenceCheckDue() {
+    using namespace sky::dispatch;
+    return presence_bursts >= kBurstsToJudge ||
+           (presence_heartbeats == 0 && presence_frames >= kSilentFramesToJudge);
+}
+
 void sendReadRequest(int area) {
     SimConnect_TransmitClientEvent(hSimconnect, SIMCONNECT_OBJECT_ID_USER,
                                    static_cast<DWORD>(sky::catalogue::readRequestEvent(area)),
@@ -186,8 +207,10 @@ void dispatchByTable(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& 
     case SIMCONNECT_RECV_ID_EVENT_FRAME:
         if (cbData >= sizeof(SIMCONNECT_RECV_EVENT_FRAME)) {
             const auto* frame = reinterpret_cast<const SIMCONNECT_RECV_EVENT_FRAME*>(pData);
-            if (frame->uEventID == static_cast<DWORD>(sky::catalogue::kEventFrame))
+            if (frame->uEventID == static_cast<DWORD>(sky::catalogue::kEventFrame)) {
                 LHY1 = frame->fSimSpeed;
+                countUp(presence_frames);
+            }
         }
         break;
     case SIMCONNECT_RECV_ID_SIMOBJECT_DATA:

@@ -26,6 +26,11 @@ extern float A320v2_SPD;         // [0] area 57: the iniBuilds selected speed
 extern int inibuilds_a320;       // [0] 1 when A320v2_SPD is not 0
 extern int FSL_STATE;            // [0] area 277: 3 = an FSLabs aircraft is active
 extern int delay_WASM;           // [0] heartbeats since the last burst, shared by all routines
+// Since the presence check was last armed: the bursts sent, the simulator frames seen and the
+// add-on's heartbeats.  The check is judged only once the add-on has had a full burst to answer.
+extern int presence_bursts;
+extern int presence_frames;
+extern int presence_heartbeats;
 // [0] 1 once the session's open message has arrived, so MSFS2024 names the running edition;
 // whoever opens a session clears it first.
 extern int MSFS_open_seen;
@@ -152,6 +157,13 @@ void dispatchByTable(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& 
 
 // The core's handling of one message alone (a table with nothing of its own).
 void dispatchRoutinecommon(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchCore& core);
+
+// Whether the armed presence check may be judged: a burst has asked since the arming and the
+// add-on has had until the next one to answer; or, when no heartbeat of the add-on has come since
+// the arming (nothing is there to ask), two bursts' worth of frames of the slowest routine have
+// passed.  A start that comes before the add-on's first answer is so not taken for a missing
+// add-on; a missing one is still found, a burst later.
+bool presenceCheckDue();
 
 // Asks the add-on for an area's value: its read-request event with the area's add-on
 // slot as data, to the user aircraft at the highest priority.

@@ -174,6 +174,47 @@ TEST_F(SimWorker, AddonMissingAnsweredNoIsLoggedOnceAndTheLampStaysDark) {
     EXPECT_FALSE(form.lampGreen(Lamp::AddonLED));
 }
 
+// A flight that starts before the add-on's first presence answer (the add-on beats its heart,
+// but the first burst has not gone out yet): the check waits for the answer instead of
+// reporting the add-on missing.  Five frames a second keep the first burst 1.2 s away.
+TEST_F(SimWorker, AnAddonThatAnswersAfterTheStartIsNotReported) {
+    start();
+    std::string scenario =
+        apptest::readFile(std::filesystem::path(SKY_SCENARIOS) / "stock-a20n-2024.json");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\"frame_hz\": 30,", "\"frame_hz\": 5,"},
+          {"\"at_ms\": 500", "\"at_ms\": 3600000"}}) {
+        const auto at = scenario.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        scenario.replace(at, from.size(), to);
+    }
+    ASSERT_NO_FATAL_FAILURE(startSimulator(scenario));
+    const auto recorded = [&](const std::string& what) {
+        const auto records = sim->records();
+        return std::find_if(records.begin(), records.end(), [&](const std::string& r) {
+                   return r.find(what) != std::string::npos;
+               }) != records.end();
+    };
+    ASSERT_TRUE(waitUntil([&] { return recorded("\tsubscribe\t1\tSimStart"); }, kLong));
+    sim->simStart();
+    ASSERT_FALSE(recorded("\tanswer\tVelmora_PING\t")); // the start came first
+    // Three answers after the start: two bursts have asked since the check was armed.
+    const auto answersAfterStart = [&] {
+        const auto records = sim->records();
+        const auto started = std::find_if(records.begin(), records.end(), [](const auto& r) {
+            return r.find("\tsimstart") != std::string::npos;
+        });
+        return std::count_if(started, records.end(), [](const auto& r) {
+            return r.find("\tanswer\tVelmora_PING\t") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(waitUntil([&] { return answersAfterStart() >= 3; }, kLong)) << log();
+    EXPECT_EQ(WASM_detection, 1);
+    EXPECT_EQ(WASM_notfound_prompt, 0);
+    EXPECT_EQ(boxes.count("Velmora WASM plugin not detected"), 0);
+    EXPECT_EQ(logCount("WASM NOTFOUND"), 0);
+}
+
 TEST_F(SimWorker, AddonMissingAnsweredYesGoesBackToTheInstallPagePaused) {
     MyForm& form = start();
     boxes.setAnswer([](const QString&) { return QMessageBox::Yes; });

@@ -74,6 +74,9 @@ class WorkerPrompt : public WorkerTest, public ::testing::WithParamInterface<Pro
         const QString caption = asker == Asker::Supervision ? "Firmware update required"
                                                             : "Velmora WASM plugin not detected";
         ASSERT_TRUE(waitUntil([&] { return boxes.count(caption) == 1; }, kLong)) << log();
+        // What the panel showed before the question does not count: from here on only the
+        // program's end may darken it.
+        panel->clearReceived();
     }
 
     void closeTheProgram(Closer closer) {

@@ -413,6 +413,65 @@ TEST(DispatchCoreMessages, ShortAndOvercountedMessagesAreReadSafely) {
     EXPECT_EQ(MSFS2024, 1);
 }
 
+// A message the core takes from the simulator, made here: the simulation start, a frame, and
+// the add-on's heartbeat.
+void deliver(SIMCONNECT_RECV& message, DWORD size, const DispatchCore& core) {
+    message.dwSize = size;
+    dispatchRoutinecommon(&message, size, core);
+}
+void simStartMessage(const DispatchCore& core) {
+    SIMCONNECT_RECV_EVENT e{};
+    e.dwID = SIMCONNECT_RECV_ID_EVENT;
+    e.uEventID = sky::catalogue::kEventSimStart;
+    deliver(e, sizeof e, core);
+}
+void frameMessage(const DispatchCore& core) {
+    SIMCONNECT_RECV_EVENT_FRAME f{};
+    f.dwID = SIMCONNECT_RECV_ID_EVENT_FRAME;
+    f.uEventID = sky::catalogue::kEventFrame;
+    f.fSimSpeed = 1;
+    deliver(f, sizeof f, core);
+}
+void heartbeatMessage(const DispatchCore& core) {
+    alignas(SIMCONNECT_RECV_CLIENT_DATA) std::uint8_t m[SIMCONNECT_DATA_OFFSET + 8]{};
+    SIMCONNECT_RECV_CLIENT_DATA h{};
+    h.dwID = SIMCONNECT_RECV_ID_CLIENT_DATA;
+    h.dwRequestID = sky::catalogue::kAreaHeartbeat + 100;
+    h.dwSize = sizeof m;
+    std::memcpy(m, &h, SIMCONNECT_DATA_OFFSET);
+    const double value = 0;
+    std::memcpy(m + SIMCONNECT_DATA_OFFSET, &value, sizeof value);
+    dispatchRoutinecommon(reinterpret_cast<SIMCONNECT_RECV*>(m), sizeof m, core);
+}
+
+// The armed presence check waits until the add-on has had a burst to answer: a second burst
+// since the arming while its heartbeat comes, or 22 frames while nothing of it comes.
+TEST(DispatchCoreMessages, PresenceCheckIsDueOnceTheAddonHadABurstToAnswer) {
+    resetCoreState();
+    hSimconnect = nullptr; // the bursts' read requests go nowhere
+    const DispatchCore core = dispatchCoreOf(unsupportShape, kBurst);
+
+    simStartMessage(core); // the first start after program start arms the check
+    ASSERT_EQ(WASM_detection, 1);
+    for (int frame = 1; frame < 22; ++frame) {
+        frameMessage(core);
+        ASSERT_FALSE(presenceCheckDue()) << frame;
+    }
+    frameMessage(core);
+    EXPECT_TRUE(presenceCheckDue()); // nothing of the add-on came: judged
+
+    simStartMessage(core); // armed again; now the heartbeat comes with every frame
+    EXPECT_FALSE(presenceCheckDue());
+    int bursts = 0;
+    for (int frame = 1; frame <= 40 && bursts < 2; ++frame) {
+        frameMessage(core);
+        heartbeatMessage(core);
+        if (delay_WASM == 0) ++bursts;
+        EXPECT_EQ(presenceCheckDue(), bursts == 2) << frame;
+    }
+    EXPECT_EQ(bursts, 2);
+}
+
 TEST(DispatchCoreMessages, ConversionsAvoidUndefinedCasts) {
     EXPECT_EQ(toInt32Truncated(2.9), 2);
     EXPECT_EQ(toInt32Truncated(-2.9), -2);
