@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 namespace {
 
 constexpr std::size_t kWorkers = 2;
@@ -42,6 +44,8 @@ void startWorker(Worker which, std::function<void()> body, std::function<void()>
     if (thread.joinable()) return;
     thread = std::thread([which, body = std::move(body), completed = std::move(completed)] {
         self = static_cast<int>(indexOf(which));
+        ::pthread_setname_np(::pthread_self(),
+                             which == Worker::MSFSworker ? "MSFSworker" : "SERIALSTATUS");
         {
             std::lock_guard lock(wakeMutex);
             wakesSeen = wakeCounts[indexOf(which)];

@@ -1,10 +1,15 @@
 // skybridge-bench: measures skybridge between the simulator stand-in (stock aircraft
 // scenario, on a local socket) and the panel emulator (on a pseudo-terminal):
 //   (a) panel message written -> event and variable write recorded by the stand-in;
-//   (b) simulator value changed -> command read by the panel emulator;
+//   (b) simulator value changed -> command read by the panel emulator, and the bridge's own
+//       share of it (the changed value's message handed to the socket -> command read);
 //   (c) skybridge's CPU time per minute of wall time, idle and with a knob turning;
-//   (d) commands received per changed display value.
-// Usage: skybridge-bench [--skybridge PATH] [--samples N] [--cpu-seconds S]
+//   (d) commands received per changed display value;
+//   (e) idle CPU and the simulator worker's wake-ups in four states (simulator and panel each
+//       connected or absent).
+// (a), (b) and (e) are measured for the bridge and, in the same run, for a 20 Hz polling peer:
+// the same program started with a fixed 50 ms pass (SKYBRIDGE_FIXED_PASS_MS).
+// Usage: skybridge-bench [--skybridge PATH] [--samples N] [--cpu-seconds S] [--idle-seconds S]
 #include "tools/rig/rig.h"
 
 #include <algorithm>
@@ -13,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -30,11 +36,14 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kDeadline{30000};
+constexpr int kPeerPassMs = 50;
 
 struct Settings {
     std::string skybridge = SKYBRIDGE_EXE;
     int samples = 1000;
+    int peerSamples = 300;
     int cpuSeconds = 20;
+    int idleSeconds = 60;
 };
 
 // Lines that arrive on another thread, each with its arrival time.
@@ -92,9 +101,9 @@ Summary summarise(std::vector<double> v) {
     return s;
 }
 
-void print(const char* what, const Summary& s) {
-    std::printf("%-58s n=%zu  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what, s.n, s.median,
-                s.p99, s.max);
+void print(const std::string& what, const Summary& s) {
+    std::printf("%-66s n=%zu  median %.3f ms  p99 %.3f ms  max %.3f ms\n", what.c_str(), s.n,
+                s.median, s.p99, s.max);
 }
 
 standin::Scenario stockScenario(double frameHz) {
@@ -109,11 +118,20 @@ standin::Scenario stockScenario(double frameHz) {
     return *scenario;
 }
 
-// A rig with the bridge started and settled, and the stand-in's records and the panel's
-// display changes timed.
+// The program under measure: the bridge as it is, or the polling peer.
+struct Subject {
+    const char* name;
+    int fixedPassMs; // 0: the bridge's own wait
+};
+constexpr Subject kBridge{"skybridge", 0};
+constexpr Subject kPeer{"20 Hz poller", kPeerPassMs};
+
+// A rig with the bridge started and settled, and the stand-in's records, its data messages
+// and the panel's display changes timed.
 struct Bench {
-    Bench(const Settings& settings, double frameHz)
-        : rig({settings.skybridge, stockScenario(frameHz), sky::rig::setUpRun(stockSetup)}) {
+    Bench(const Settings& settings, double frameHz, const Subject& subject)
+        : subject(subject),
+          rig({settings.skybridge, stockScenario(frameHz), sky::rig::setUpRun(stockSetup)}) {
         rig.sim().setRecordListener([this](const std::string& line) {
             // "<ms>\t<kind>\t<fields>": keep kind and the first two fields.
             std::string rest = line.substr(line.find('\t') + 1);
@@ -121,16 +139,37 @@ struct Bench {
             for (int i = 0; i < 2 && cut != std::string::npos; ++i) cut = rest.find('\t', cut + 1);
             sim.push(rest.substr(0, cut));
         });
+        rig.sim().setDataSentListener(
+            [this](DWORD requestId) { dataSent.push(std::to_string(requestId)); });
         rig.panel().setChangeListener([this](const std::string& line) { panel.push(line); });
+        if (subject.fixedPassMs > 0)
+            ::setenv("SKYBRIDGE_FIXED_PASS_MS", std::to_string(subject.fixedPassMs).c_str(), 1);
         rig.startBridge();
+        ::unsetenv("SKYBRIDGE_FIXED_PASS_MS");
         if (!rig.settle(kDeadline) ||
             !sky::rig::waitFor([&] { return rig.panel().display().altitude == 5000; }, kDeadline)) {
-            std::fprintf(stderr, "the bridge did not settle\n%s\n%s\n", rig.bridgeLog().c_str(),
-                         rig.bridgeOutput().c_str());
+            std::fprintf(stderr, "%s did not settle\n%s\n%s\n", subject.name,
+                         rig.bridgeLog().c_str(), rig.bridgeOutput().c_str());
             std::exit(1);
         }
     }
-    Arrivals sim, panel;
+    // The request the bridge reads `variable` by, in its latest session.
+    DWORD requestFor(const std::string& variable) {
+        const auto info = rig.sim().session(rig.sim().sessionCount() - 1);
+        for (const auto& [defineId, data] : info.dataDefinitions)
+            for (const auto& datum : data)
+                if (datum.name == variable)
+                    for (const auto& [requestId, request] : info.dataRequests)
+                        if (request.defineId == defineId) return requestId;
+        std::fprintf(stderr, "%s: no request reads %s\n", subject.name, variable.c_str());
+        std::exit(1);
+    }
+    std::string label(const char* what) const {
+        return std::string(what) + " [" + subject.name + "]";
+    }
+
+    Subject subject;
+    Arrivals sim, dataSent, panel;
     sky::rig::Rig rig;
 };
 
@@ -156,11 +195,11 @@ void panelToSimulator(Bench& b, int samples) {
         if (!event || !write) fail("panel to simulator");
         toEvent.push_back(ms(*event - sent));
         toWrite.push_back(ms(*write - sent));
-        // Messages apart, at random phases of the bridge's 1 ms pass.
+        // Messages apart, at random phases of the bridge's pass.
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 3000));
     }
-    print("(a) knob message -> add-on event recorded", summarise(toEvent));
-    print("(a) knob message -> variable write recorded", summarise(toWrite));
+    print(b.label("(a) knob message -> add-on event recorded"), summarise(toEvent));
+    print(b.label("(a) knob message -> variable write recorded"), summarise(toWrite));
 }
 
 // (b) and (d): the speed, heading and altitude changed in turn in the simulator; each change
@@ -176,10 +215,12 @@ void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) 
     const Slot slots[] = {{"AUTOPILOT AIRSPEED HOLD VAR:1", "speed window", 'S', 200},
                           {"AUTOPILOT HEADING LOCK DIR:3", "heading window", 'H', 10},
                           {"AUTOPILOT ALTITUDE LOCK VAR:3", "altitude window", 'A', 10000}};
+    DWORD requests[3];
+    for (int k = 0; k < 3; ++k) requests[k] = b.requestFor(slots[k].variable);
     // The gates may still be closed after earlier panel input: wait them out.
     std::this_thread::sleep_for(milliseconds(2000));
     b.rig.panel().clearReceived();
-    std::vector<double> latency;
+    std::vector<double> latency, share;
     int changes[3] = {0, 0, 0};
     std::mt19937 random(11);
     for (int i = 0; i < samples; ++i) {
@@ -187,12 +228,15 @@ void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) 
         const Slot& s = slots[k];
         const int value = s.base + (i / 3) % 300;
         b.panel.clear();
+        b.dataSent.clear();
         const auto changed = Clock::now();
         b.rig.sim().setVariable(s.variable, static_cast<double>(value));
+        const auto readable = b.dataSent.wait(std::to_string(requests[k]), kDeadline);
         const auto shown =
             b.panel.wait(std::string(s.window) + ": " + std::to_string(value), kDeadline);
-        if (!shown) fail("simulator to panel");
+        if (!readable || !shown) fail("simulator to panel");
         latency.push_back(ms(*shown - changed));
+        share.push_back(ms(*shown - *readable));
         ++changes[k];
         // Changes apart, at random phases of the stand-in's frame: the command arrives just
         // after a frame, and a fixed pause would keep every change at one phase.
@@ -200,7 +244,9 @@ void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) 
             2000 + random() % static_cast<unsigned>(1e6 / frameHz + 3000)));
     }
     std::this_thread::sleep_for(milliseconds(1000)); // anything late or repeated arrives
-    print(label, summarise(latency));
+    print(b.label(label), summarise(latency));
+    print(b.label("(b) its share: value's message on the socket -> command read"),
+          summarise(share));
 
     int sent[3] = {0, 0, 0};
     for (const auto& c : b.rig.panel().commands())
@@ -213,8 +259,8 @@ void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) 
         allSent += sent[k];
         allChanges += changes[k];
     }
-    std::printf("(d) all three windows: %.3f commands per changed slot\n",
-                static_cast<double>(allSent) / allChanges);
+    std::printf("(d) all three windows: %.3f commands per changed slot [%s]\n",
+                static_cast<double>(allSent) / allChanges, b.subject.name);
 }
 
 // CPU time (user + system) of a process so far, in seconds.
@@ -232,6 +278,29 @@ double cpuSeconds(pid_t pid) {
         }
     }
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Context switches so far (voluntary + involuntary: each ends a wait or a time slice) of the
+// process's thread named `thread`, or -1 when it has none.
+long long switchesOf(pid_t pid, const std::string& thread) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (dir == nullptr) return -1;
+    long long total = -1;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string base = tasks + "/" + entry->d_name;
+        std::string name;
+        std::getline(std::ifstream(base + "/comm"), name);
+        if (name != thread) continue;
+        std::ifstream status(base + "/status");
+        total = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.find("ctxt_switches:") != std::string::npos)
+                total += std::stoll(line.substr(line.find(':') + 1));
+    }
+    ::closedir(dir);
+    return total;
 }
 
 // (c) CPU time over `seconds` of wall time, while `during` runs (or idle), scaled to a minute.
@@ -256,6 +325,78 @@ void cpuPerMinute(Bench& b, int seconds, const char* label, bool knobTurning) {
                 label, cpu * 60.0 / wall, cpu / wall * 100.0, wall);
 }
 
+// (e) Both programs idle side by side in one state for `seconds`: CPU share of one core and the
+// simulator worker's wake-ups per second.
+void idleState(std::vector<Bench*> benches, int seconds, const char* state) {
+    struct Start {
+        double cpu;
+        long long switches;
+    };
+    std::vector<Start> starts;
+    for (Bench* b : benches)
+        starts.push_back(
+            {cpuSeconds(b->rig.bridgePid()), switchesOf(b->rig.bridgePid(), "MSFSworker")});
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    for (std::size_t i = 0; i < benches.size(); ++i) {
+        Bench& b = *benches[i];
+        const double cpu = cpuSeconds(b.rig.bridgePid()) - starts[i].cpu;
+        const long long switches = switchesOf(b.rig.bridgePid(), "MSFSworker");
+        std::printf("(e) %-48s %-13s %.3f %% of one core, %.1f worker wake-ups/s (%.1f s)\n", state,
+                    b.subject.name, cpu / wall * 100.0,
+                    switches < 0 || starts[i].switches < 0
+                        ? -1.0
+                        : static_cast<double>(switches - starts[i].switches) / wall,
+                    wall);
+    }
+    std::fflush(stdout);
+}
+
+int countOf(const std::string& text, const std::string& entry) {
+    int n = 0;
+    for (auto at = text.find(entry); at != std::string::npos; at = text.find(entry, at + 1)) ++n;
+    return n;
+}
+
+// Does `change` to every bench, then waits until each one's log holds `entry` once more.
+template <typename Change>
+void changeAndWaitForLog(std::vector<Bench*> benches, Change change, const std::string& entry,
+                         milliseconds timeout) {
+    std::vector<int> before;
+    for (Bench* b : benches) before.push_back(countOf(b->rig.bridgeLog(), entry));
+    for (Bench* b : benches) change(*b);
+    for (std::size_t i = 0; i < benches.size(); ++i)
+        if (!sky::rig::waitFor(
+                [&] { return countOf(benches[i]->rig.bridgeLog(), entry) > before[i]; }, timeout))
+            fail(entry.c_str());
+}
+
+// (e) The four states, the bridge and its peer measured in the same windows.
+void idleStates(const Settings& settings) {
+    Bench bridge(settings, 30, kBridge);
+    Bench peer(settings, 30, kPeer);
+    const std::vector<Bench*> both = {&bridge, &peer};
+    const int seconds = settings.idleSeconds;
+    std::printf("-- idle, the bridge and its peer side by side, %d s per state, 30 frames/s\n",
+                seconds);
+    idleState(both, seconds, "simulator connected, panel connected");
+    for (Bench* b : both) b->rig.panel().unplug();
+    // Two supervision passes without an answer, then the first re-scan: the state settles.
+    std::this_thread::sleep_for(std::chrono::seconds(25));
+    idleState(both, seconds, "simulator connected, panel absent");
+    changeAndWaitForLog(
+        both, [](Bench& b) { b.rig.stopSimulator(); }, "\nMSFS OFF.", kDeadline);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    idleState(both, seconds, "simulator absent, panel absent");
+    // The next re-scan finds it (every third supervision pass, 10 s apart without a simulator).
+    changeAndWaitForLog(
+        both, [](Bench& b) { b.rig.panel().replug(); }, "-Velmora - connected Port: 3 -\n",
+        milliseconds(90000));
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    idleState(both, seconds, "simulator absent, panel connected");
+}
+
 Settings parse(int argc, char** argv) {
     Settings s;
     for (int i = 1; i < argc; ++i) {
@@ -266,12 +407,15 @@ Settings parse(int argc, char** argv) {
             s.samples = std::max(1, std::atoi(argv[++i]));
         else if (a == "--cpu-seconds" && i + 1 < argc)
             s.cpuSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--idle-seconds" && i + 1 < argc)
+            s.idleSeconds = std::max(1, std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "usage: skybridge-bench [--skybridge PATH] [--samples N] "
-                                 "[--cpu-seconds S]\n");
+                                 "[--cpu-seconds S] [--idle-seconds S]\n");
             std::exit(2);
         }
     }
+    s.peerSamples = std::max(1, std::min(s.samples, 300));
     return s;
 }
 
@@ -279,23 +423,34 @@ Settings parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Settings settings = parse(argc, argv);
-    std::printf("skybridge: %s\nsamples per latency: %d\n", settings.skybridge.c_str(),
-                settings.samples);
+    std::printf("skybridge: %s\nsamples per latency: %d (the peer: %d)\n",
+                settings.skybridge.c_str(), settings.samples, settings.peerSamples);
+    std::fflush(stdout);
     {
-        Bench b(settings, 30);
+        Bench b(settings, 30, kBridge);
         std::printf("-- stock scenario as shipped: 30 simulation frames per second\n");
         cpuPerMinute(b, settings.cpuSeconds, "connected, idle", false);
         cpuPerMinute(b, settings.cpuSeconds, "connected, heading knob turning", true);
         panelToSimulator(b, settings.samples);
         simulatorToPanel(b, settings.samples, 30,
                          "(b) simulator value changed -> command read (30 Hz frames)");
+        std::fflush(stdout);
     }
     {
-        Bench b(settings, 1000);
+        Bench b(settings, 30, kPeer);
+        panelToSimulator(b, settings.peerSamples);
+        simulatorToPanel(b, settings.peerSamples, 30,
+                         "(b) simulator value changed -> command read (30 Hz frames)");
+        std::fflush(stdout);
+    }
+    {
+        Bench b(settings, 1000, kBridge);
         std::printf("-- the same at 1000 simulation frames per second (frame wait <= 1 ms)\n");
         simulatorToPanel(b, settings.samples, 1000,
                          "(b) simulator value changed -> command read (1000 Hz)");
         cpuPerMinute(b, settings.cpuSeconds, "connected, idle, 1000 Hz frames", false);
+        std::fflush(stdout);
     }
+    idleStates(settings);
     return 0;
 }

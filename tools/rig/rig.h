@@ -70,6 +70,10 @@ class Rig {
     bool settle(std::chrono::milliseconds timeout,
                 std::chrono::milliseconds quiet = std::chrono::milliseconds(700));
 
+    // Ends the simulator: its sessions get the quit message and its endpoint goes, as when the
+    // simulator program closes.  sim() is not to be used afterwards.
+    void stopSimulator() { sim_.reset(); }
+
     sky::emu::PanelEmulator& panel() { return *panel_; }
     standin::Standin& sim() { return *sim_; }
     const std::filesystem::path& folder() const { return dir_; }

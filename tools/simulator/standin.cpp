@@ -264,6 +264,11 @@ void Standin::setRecordListener(std::function<void(const std::string&)> listener
     recordListener_ = std::move(listener);
 }
 
+void Standin::setDataSentListener(std::function<void(DWORD requestId)> listener) {
+    std::lock_guard lock(mutex_);
+    dataSentListener_ = std::move(listener);
+}
+
 void Standin::loop(const volatile std::sig_atomic_t* stopFlag) {
     while (!stopThread_ && !(stopFlag != nullptr && *stopFlag)) {
         int timeout;
@@ -697,6 +702,7 @@ void Standin::deliverData(Conn& c, DataRequest& r, bool force) {
     m.dwoutof = 1;
     m.dwDefineCount = count;
     send(c, message(m, SIMCONNECT_RECV_ID_SIMOBJECT_DATA, SIMCONNECT_DATA_OFFSET, data));
+    if (dataSentListener_) dataSentListener_(r.requestId);
 }
 
 void Standin::sendSystemEvent(const std::string& name) {

@@ -112,6 +112,9 @@ class Standin {
     // Called with every record line as it is made, on the stand-in's loop thread while the
     // stand-in is locked: the listener must not call back into it.
     void setRecordListener(std::function<void(const std::string&)> listener);
+    // Called with the request id each time a simulator-object data message has been handed to
+    // a client's socket, on the stand-in's loop thread while it is locked (the same rule).
+    void setDataSentListener(std::function<void(DWORD requestId)> listener);
     SessionInfo session(std::size_t index) const;
     const std::string& address() const { return address_; }
 
@@ -158,6 +161,7 @@ class Standin {
     double simRate_ = 1.0;
     std::deque<std::string> records_;
     std::function<void(const std::string&)> recordListener_;
+    std::function<void(DWORD)> dataSentListener_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point nextTick_;
     std::chrono::steady_clock::time_point lastTick_;
