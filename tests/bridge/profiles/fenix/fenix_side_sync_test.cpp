@@ -90,11 +90,14 @@ class FenixSideSyncOnScenario : public FenixSession {
     FenixSideSyncOnScenario() : FenixSession(0, shippedScenario()) {}
 
     // Asks the add-on for the four FD and LS read-backs (areas 40 to 43, their own slots) and
-    // pumps the Fenix routine until `done` holds (or 5 s).
+    // pumps the Fenix routine until `done` holds (or 5 s).  The requests are with the stand-in
+    // before the pumping, so that they never fall into a later action's events.
     bool readUntil(const std::function<bool()>& done) {
         using namespace std::chrono_literals;
-        for (int area = 40; area <= 43; ++area)
-            transmitClientEvent(sky::catalogue::readRequestEvent(area), area);
+        eventsOf([] {
+            for (int area = 40; area <= 43; ++area)
+                transmitClientEvent(sky::catalogue::readRequestEvent(area), area);
+        });
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (!done() && std::chrono::steady_clock::now() < end) {
             SimConnect_CallDispatch(hSimconnect, dispatchRoutinefenix, nullptr);
