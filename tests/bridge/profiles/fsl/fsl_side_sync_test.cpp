@@ -138,11 +138,14 @@ class FslSideSyncOnScenario : public FslSession {
     FslSideSyncOnScenario() : FslSession(0, shippedScenario()) {}
 
     // Asks the add-on for both EFIS sides (areas 247 to 276, their own slots) and pumps the
-    // FSLabs routine until `done` holds (or 5 s).
+    // FSLabs routine until `done` holds (or 5 s).  The requests are with the stand-in before
+    // the pumping, so that they never fall into a later action's events.
     bool readUntil(const std::function<bool()>& done) {
         using namespace std::chrono_literals;
-        for (int area = 247; area <= 276; ++area)
-            transmitClientEvent(sky::catalogue::readRequestEvent(area), area);
+        eventsOf([] {
+            for (int area = 247; area <= 276; ++area)
+                transmitClientEvent(sky::catalogue::readRequestEvent(area), area);
+        });
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (!done() && std::chrono::steady_clock::now() < end) {
             SimConnect_CallDispatch(hSimconnect, dispatchRoutineFSL, nullptr);
