@@ -98,10 +98,8 @@ TEST(PanelShutdown, NothingIsSentWithoutAConnectedPanel) {
     EXPECT_TRUE(texts(panel).empty());
 }
 
-TEST(PanelShutdown, SigtermDarkensThePanelAndEndsTheProgram) {
-    BridgeEnv env;
-    PanelEmulator panel(env.root() / "ports", 4);
-    QProcess bridge;
+// Starts skybridge as its own process, offscreen, in the environment's folders.
+static void startBridge(QProcess& bridge, const BridgeEnv& env) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("APPDATA", QString::fromStdString(env.roaming().string()));
     environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(env.session().string()));
@@ -111,6 +109,13 @@ TEST(PanelShutdown, SigtermDarkensThePanelAndEndsTheProgram) {
     bridge.setWorkingDirectory(QString::fromStdString(env.start().string()));
     bridge.setProcessChannelMode(QProcess::ForwardedChannels);
     bridge.start(SKYBRIDGE_EXE, {});
+}
+
+TEST(PanelShutdown, SigtermDarkensThePanelAndEndsTheProgram) {
+    BridgeEnv env;
+    PanelEmulator panel(env.root() / "ports", 4);
+    QProcess bridge;
+    startBridge(bridge, env);
     ASSERT_TRUE(bridge.waitForStarted());
     // The discovery's check reached the panel; the panel is taken once its answer is read.
     ASSERT_TRUE(panel.waitForCommands(1, std::chrono::seconds(20)));
@@ -127,15 +132,7 @@ TEST(PanelShutdown, SigtermEndsTheProgramWhileThePanelStallsAndItGoesDarkOnceItR
     BridgeEnv env;
     PanelEmulator panel(env.root() / "ports", 4);
     QProcess bridge;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("APPDATA", QString::fromStdString(env.roaming().string()));
-    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(env.session().string()));
-    environment.insert("SKYBRIDGE_PORTS", QString::fromStdString((env.root() / "ports").string()));
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    bridge.setProcessEnvironment(environment);
-    bridge.setWorkingDirectory(QString::fromStdString(env.start().string()));
-    bridge.setProcessChannelMode(QProcess::ForwardedChannels);
-    bridge.start(SKYBRIDGE_EXE, {});
+    startBridge(bridge, env);
     ASSERT_TRUE(bridge.waitForStarted());
     // Connected: the supervision worker's first requests came after the discovery's check.
     ASSERT_TRUE(panel.waitForCommands(3, std::chrono::seconds(20)));
