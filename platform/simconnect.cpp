@@ -25,6 +25,10 @@ struct Session {
     // Reused for every message in and every call out, so a running session allocates nothing.
     std::vector<std::uint8_t> in;
     std::vector<std::uint8_t> out;
+    // Calls made by the dispatch procedure (a burst of read requests, answers) go out together
+    // when the dispatch returns: one write instead of one per call, in the order they were made.
+    bool dispatching = false;
+    std::vector<std::uint8_t> held;
 };
 
 Session* session(HANDLE h) {
@@ -37,7 +41,7 @@ void drop(Session& s) {
     s.fd = -1;
 }
 
-HRESULT sendFrame(Session* s, const std::vector<std::uint8_t>& frame) {
+HRESULT sendBytes(Session* s, const std::vector<std::uint8_t>& frame) {
     if (s == nullptr || s->gone) return SIMCONNECT_E_FAIL;
     std::size_t done = 0;
     while (done < frame.size()) {
@@ -50,6 +54,15 @@ HRESULT sendFrame(Session* s, const std::vector<std::uint8_t>& frame) {
         done += static_cast<std::size_t>(n);
     }
     return SIMCONNECT_S_OK;
+}
+
+HRESULT sendFrame(Session* s, const std::vector<std::uint8_t>& frame) {
+    if (s == nullptr || s->gone) return SIMCONNECT_E_FAIL;
+    if (s->dispatching) {
+        s->held.insert(s->held.end(), frame.begin(), frame.end());
+        return SIMCONNECT_S_OK;
+    }
+    return sendBytes(s, frame);
 }
 
 HRESULT sendEncoded(HANDLE h, Call kind, const void* record, std::size_t recordSize,
@@ -73,6 +86,9 @@ void readAvailable(Session& s) {
         if (n > 0) {
             s.decoder.feed(buf, static_cast<std::size_t>(n));
             total += static_cast<std::size_t>(n);
+            // A read that did not fill the buffer took all there was; what arrives after it
+            // keeps the socket readable for the caller's next wait.
+            if (static_cast<std::size_t>(n) < sizeof buf) return;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -118,6 +134,7 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc proc, void* pCo
     if (!s->gone) readAvailable(*s);
     bool delivered = false;
     std::vector<std::uint8_t>& frame = s->in;
+    s->dispatching = true;
     while (s->decoder.next(frame)) {
         SIMCONNECT_RECV header;
         std::memcpy(&header, frame.data(), sizeof header);
@@ -127,6 +144,11 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc proc, void* pCo
         if (proc != nullptr)
             proc(reinterpret_cast<SIMCONNECT_RECV*>(frame.data()), static_cast<DWORD>(frame.size()),
                  pContext);
+    }
+    s->dispatching = false;
+    if (!s->held.empty()) {
+        sendBytes(s, s->held); // a failure drops the session: the next dispatch reports it
+        s->held.clear();
     }
     if (s->decoder.broken()) drop(*s);
     if (s->gone && !delivered) return SIMCONNECT_E_FAIL;
@@ -231,6 +253,10 @@ int simConnectDescriptor(HANDLE hSimConnect) {
 std::filesystem::path simConnectFolder() {
     const std::filesystem::path folder = std::filesystem::path(simConnectAddress()).parent_path();
     return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+std::string simConnectEndpointName() {
+    return std::filesystem::path(simConnectAddress()).filename().string();
 }
 
 } // namespace sky

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #ifndef _WIN32
 using BOOL = int;
@@ -185,8 +186,9 @@ namespace sky {
 // handle given to SimConnect_Open plays this part.
 int simConnectDescriptor(HANDLE hSimConnect);
 
-// The folder where the simulator's endpoint appears when it starts (watched while no session
-// is open, so that the next open is tried at once).
+// The folder where the simulator's endpoint appears when it starts, and the endpoint's name in
+// it (watched for while no session is open, so that the next open is tried at once).
 std::filesystem::path simConnectFolder();
+std::string simConnectEndpointName();
 
 } // namespace sky

@@ -4,10 +4,14 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace sky {
@@ -29,8 +33,8 @@ void WakeSignal::clear() {
     [[maybe_unused]] const auto n = ::read(fd_, &count, sizeof count);
 }
 
-FolderWatch::FolderWatch(const std::filesystem::path& folder)
-    : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+FolderWatch::FolderWatch(const std::filesystem::path& folder, std::string name)
+    : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
     if (fd_ < 0) return;
     if (::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
         ::close(fd_);
@@ -42,33 +46,77 @@ FolderWatch::~FolderWatch() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void FolderWatch::clear() {
-    if (fd_ < 0) return;
+bool FolderWatch::clear() {
+    if (fd_ < 0) return false;
     alignas(inotify_event) char notices[4096];
+    bool seen = false;
     for (;;) {
         const auto n = ::read(fd_, notices, sizeof notices);
-        if (n > 0) continue;
         if (n < 0 && errno == EINTR) continue;
-        return;
+        if (n <= 0) return seen;
+        // Each notice is a header and its name, padded with zero bytes to the next one.
+        for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(n);) {
+            inotify_event header;
+            std::memcpy(&header, notices + at, sizeof header);
+            if (at + sizeof header + header.len > static_cast<std::size_t>(n)) break;
+            const char* entry = notices + at + sizeof header;
+            if ((header.mask & IN_Q_OVERFLOW) != 0 ||
+                (header.len > 0 && name_ == std::string_view(entry, ::strnlen(entry, header.len))))
+                seen = true;
+            at += sizeof header + header.len;
+        }
     }
 }
 
-void waitReadable(std::span<WaitSource> sources, std::chrono::nanoseconds timeout) {
-    std::array<pollfd, kMaxWaitSources> fds{};
-    const std::size_t count = std::min(sources.size(), fds.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        fds[i] = {sources[i].fd, POLLIN, 0}; // a negative descriptor is left out by poll
-        sources[i].ready = false;
-        sources[i].gone = false;
+WaitSet::WaitSet() = default;
+
+WaitSet::~WaitSet() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void WaitSet::watch(std::size_t slot, int fd, std::uint64_t identity) {
+    if (slot >= slots_.size()) return;
+    Slot& s = slots_[slot];
+    if (s.fd == fd && (fd < 0 || s.identity == identity)) return;
+    s = {fd, identity};
+    stale_ = true;
+}
+
+// A fresh registration of every slot: the old set goes with everything registered in it, so
+// no descriptor number is ever taken back for a file that may no longer be the one meant.
+void WaitSet::rebuild() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    stale_ = false;
+    if (fd_ < 0) return;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (slots_[i].fd < 0) continue;
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.u64 = i;
+        ::epoll_ctl(fd_, EPOLL_CTL_ADD, slots_[i].fd, &e); // a closed one is left out
     }
+}
+
+void WaitSet::wait(std::span<WaitSource, kMaxWaitSources> seen, std::chrono::nanoseconds timeout) {
+    for (auto& s : seen) s = {};
+    if (stale_) rebuild();
     if (timeout.count() < 0) timeout = std::chrono::nanoseconds(0);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
     const timespec length{static_cast<time_t>(seconds.count()),
                           static_cast<long>((timeout - seconds).count())};
-    if (::ppoll(fds.data(), count, &length, nullptr) <= 0) return;
-    for (std::size_t i = 0; i < count; ++i) {
-        sources[i].ready = (fds[i].revents & POLLIN) != 0;
-        sources[i].gone = (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (fd_ < 0) {
+        ::nanosleep(&length, nullptr); // no set could be made: the time-out still holds
+        return;
+    }
+    std::array<epoll_event, kMaxWaitSources> events{};
+    const int n =
+        ::epoll_pwait2(fd_, events.data(), static_cast<int>(events.size()), &length, nullptr);
+    for (int i = 0; i < n; ++i) {
+        const auto slot = static_cast<std::size_t>(events[i].data.u64);
+        if (slot >= seen.size()) continue;
+        seen[slot].ready = (events[i].events & EPOLLIN) != 0;
+        seen[slot].gone = (events[i].events & (EPOLLHUP | EPOLLERR)) != 0;
     }
 }
 

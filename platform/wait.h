@@ -1,14 +1,17 @@
 // Waiting on several sources at once, as the simulator worker does between its passes: a
 // wake-up that another thread posts (WakeSignal), a watch that fires when an entry appears in
 // a folder (FolderWatch), and the descriptors that the SimConnect session and the COM port hand
-// out (simconnect.h, win_serial.h).  One call waits on all of them (waitReadable).  On Windows
+// out (simconnect.h, win_serial.h).  One call waits on all of them (WaitSet).  On Windows
 // the same shape is one wait on the event handles of the session, the port and the wake-up.
 // A WakeSignal's post() is safe from any thread; everything else belongs to the waiting thread.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 namespace sky {
 
@@ -29,37 +32,68 @@ class WakeSignal {
     int fd_;
 };
 
-// Watches a folder for entries that appear in it (made there or moved in).  Its descriptor
-// becomes readable when one does, and stays so until clear(); -1 when the folder cannot be
-// watched (missing, not a folder, not readable), which leaves its waiter to its time-out.
+// Watches a folder for an entry of one name that appears in it (made there or moved in).  Its
+// descriptor becomes readable when any entry appears (the system cannot tell names apart
+// before the wait ends), and stays so until clear(), which tells whether one of them was the
+// entry watched for.  -1 when the folder cannot be watched (missing, not a folder, not
+// readable), which leaves its waiter to its time-out.
 class FolderWatch {
   public:
-    explicit FolderWatch(const std::filesystem::path& folder);
+    FolderWatch(const std::filesystem::path& folder, std::string name);
     ~FolderWatch();
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
-    // Takes the notices that arrived, so that the next wait waits again.
-    void clear();
+    // Takes the notices that arrived, so that the next wait waits again; true when the entry
+    // watched for was among them (or notices were lost, so it may have been).
+    bool clear();
     int descriptor() const { return fd_; }
 
   private:
     int fd_;
+    std::string name_;
 };
 
-// One source of a wait: a descriptor (-1 leaves the source out) and what the wait saw of it.
+// What a wait saw of one source.
 struct WaitSource {
-    int fd = -1;
     bool ready = false; // something to read (or the end of the stream)
-    bool gone = false;  // hung up, in error, or not open
+    bool gone = false;  // hung up or in error
 };
 
-// The most sources one wait takes.
+// The most sources one wait watches.
 inline constexpr std::size_t kMaxWaitSources = 8;
 
-// Waits, in one system call, until one of `sources` is readable or gone or `timeout` has
-// passed (0 only looks), and fills in each source's `ready` and `gone`.  A wait that a signal
-// interrupts ends early, as a wake-up with nothing ready.  At most kMaxWaitSources sources.
-void waitReadable(std::span<WaitSource> sources, std::chrono::nanoseconds timeout);
+// A standing set of sources, each in a numbered slot, waited on in one system call.  The
+// sources are registered with the system once, not at every wait, so a wait costs the same
+// however many sources it watches; the set is registered afresh only when a slot changes.
+class WaitSet {
+  public:
+    WaitSet();
+    ~WaitSet();
+    WaitSet(const WaitSet&) = delete;
+    WaitSet& operator=(const WaitSet&) = delete;
+
+    // Puts `fd` in slot `slot` (-1 leaves the slot empty).  `identity` names the file behind
+    // it: a descriptor's number can come back for another file once the first is closed, so
+    // the owner gives a new identity whenever its file may have changed.
+    void watch(std::size_t slot, int fd, std::uint64_t identity = 0);
+
+    // Waits until a source is readable or gone or `timeout` has passed (0 only looks), and
+    // fills in `seen`, one entry per slot.  A wait that a signal interrupts ends early, as a
+    // wake-up with nothing ready.  A source whose file was closed while it was watched is
+    // simply no longer seen.
+    void wait(std::span<WaitSource, kMaxWaitSources> seen, std::chrono::nanoseconds timeout);
+
+  private:
+    void rebuild();
+
+    struct Slot {
+        int fd = -1;
+        std::uint64_t identity = 0;
+    };
+    std::array<Slot, kMaxWaitSources> slots_{};
+    int fd_ = -1;
+    bool stale_ = true;
+};
 
 } // namespace sky

@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -51,6 +52,9 @@ struct Port {
     mutable std::mutex mutex;
     COMMTIMEOUTS timeoutSet{};
     DWORD eventMask = 0;
+    // Cleared by CloseHandle: a call that still holds the port (another thread's, or a
+    // thread's remembered handle) then fails as for any closed handle.
+    std::atomic<bool> open{true};
 };
 
 // Handles are numbers never given out twice, so a stale handle fails instead of
@@ -66,11 +70,26 @@ Registry& registry() {
     return r;
 }
 
+// The handle each thread used last, so that the reads and writes of a running link take no
+// lock and search no table.  The weak reference keeps no port open: once closed it is gone
+// for good, and handles are never given out twice.
+struct LastUsed {
+    std::uintptr_t id = 0;
+    std::weak_ptr<Port> port;
+};
+thread_local LastUsed lastUsed;
+
 std::shared_ptr<Port> find(HANDLE handle) {
+    const auto id = reinterpret_cast<std::uintptr_t>(handle);
+    if (id == lastUsed.id) {
+        auto port = lastUsed.port.lock();
+        if (port && port->open.load(std::memory_order_acquire)) return port;
+    }
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    auto it = r.ports.find(reinterpret_cast<std::uintptr_t>(handle));
+    auto it = r.ports.find(id);
     if (it == r.ports.end()) return nullptr;
+    lastUsed = {id, it->second};
     return it->second;
 }
 
@@ -252,6 +271,7 @@ BOOL CloseHandle(HANDLE handle) {
         if (it == r.ports.end()) return fail(ERROR_INVALID_HANDLE);
         port = std::move(it->second);
         r.ports.erase(it);
+        port->open.store(false, std::memory_order_release);
     }
     return TRUE;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -52,39 +53,71 @@ bool workPending() {
     return plan == WaitPlan::Session && sky::simConnectDescriptor(hSimconnect) < 0;
 }
 
-void waitForSources() {
-    std::array<sky::WaitSource, SourceCount> sources{};
+// The standing set the wait watches, and the identities of the files in its slots.
+sky::WaitSet& waitSet() {
+    static sky::WaitSet set;
+    return set;
+}
+std::uint64_t sessionIdentity = 0;
+std::uint64_t endpointIdentity = 0;
+
+// One wait on the sources; true when it ended for nothing but other entries appearing beside
+// the endpoint, so the caller may wait again for what is left of its length.
+bool waitOnce(milliseconds length) {
+    sky::WaitSet& set = waitSet();
     sky::WakeSignal& wake = workerWakeSignal();
-    sources[Wake].fd = wake.descriptor();
-    if (plan == WaitPlan::Session) sources[Simulator].fd = sky::simConnectDescriptor(hSimconnect);
+    set.watch(Wake, wake.descriptor());
+    set.watch(Simulator, plan == WaitPlan::Session ? sky::simConnectDescriptor(hSimconnect) : -1,
+              sessionIdentity);
     const bool watchPanel = hardwareconnected.load(std::memory_order_relaxed) == 1 && !panelGone;
-    if (watchPanel) sources[Panel].fd = panelDescriptor;
-    milliseconds length = cap;
-    if (plan == WaitPlan::NoSimulator) {
-        if (endpointWatch) sources[Endpoint].fd = endpointWatch->descriptor();
-        if (quickRetries > 0) {
-            --quickRetries;
-            length = std::min(length, kQuickRetry);
-        }
-    }
-    sky::waitReadable(sources, length);
+    set.watch(Panel, watchPanel ? panelDescriptor : -1,
+              reinterpret_cast<std::uintptr_t>(panelPort));
+    set.watch(Endpoint,
+              plan == WaitPlan::NoSimulator && endpointWatch ? endpointWatch->descriptor() : -1,
+              endpointIdentity);
+    std::array<sky::WaitSource, sky::kMaxWaitSources> sources{};
+    set.wait(sources, length);
     if (sources[Wake].ready) wake.clear();
-    if (sources[Endpoint].ready) {
-        endpointWatch->clear();
+    bool endpointSeen = false;
+    if (sources[Endpoint].ready && endpointWatch->clear()) {
+        endpointSeen = true;
         quickRetries = kQuickRetries;
     }
     panelQuiet = watchPanel && panelDescriptor >= 0 && !sources[Panel].ready;
     if (sources[Panel].gone) panelGone = true; // the device went: not watched until it changes
+    const bool otherSource = sources[Wake].ready || sources[Simulator].ready ||
+                             sources[Simulator].gone || sources[Panel].ready || sources[Panel].gone;
+    return sources[Endpoint].ready && !endpointSeen && !otherSource;
+}
+
+void waitForSources() {
+    milliseconds length = cap;
+    if (plan == WaitPlan::Session) {
+        waitOnce(length); // no folder is watched: nothing to wait for again
+        return;
+    }
+    if (quickRetries > 0) {
+        --quickRetries;
+        length = std::min(length, kQuickRetry);
+    }
+    const Clock::time_point end = Clock::now() + length;
+    while (waitOnce(length)) {
+        const auto left = std::chrono::ceil<milliseconds>(end - Clock::now());
+        if (left <= milliseconds(0)) return;
+        length = left;
+    }
 }
 
 } // namespace
 
 void setWaitPlan(WaitPlan next) {
     if (next == WaitPlan::NoSimulator && !endpointWatch) {
-        endpointWatch.emplace(sky::simConnectFolder());
+        endpointWatch.emplace(sky::simConnectFolder(), sky::simConnectEndpointName());
+        ++endpointIdentity;
     } else if (next == WaitPlan::Session) {
         endpointWatch.reset();
         quickRetries = 0;
+        ++sessionIdentity; // a session has just been opened: its descriptor is a new file
     }
     if (next == plan && capTaken) return;
     plan = next;

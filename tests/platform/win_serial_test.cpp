@@ -82,6 +82,28 @@ TEST(WinSerial, ClosedHandleStaysDead) {
     EXPECT_TRUE(CloseHandle(next));
 }
 
+// The supervision worker closes the panel's port while the simulator worker, which used it
+// last, keeps its handle: that handle then fails there, and the port is free for its next
+// opener at once (what the worker remembers of its last port holds nothing open).
+TEST(WinSerial, HandleClosedByAnotherThreadFailsWhereItWasUsedLast) {
+    sky::test::TempPorts ports;
+    DeafLine line(ports.dir(), 2);
+    HANDLE h = open(L"COM2");
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    COMMTIMEOUTS t{};
+    ASSERT_TRUE(GetCommTimeouts(h, &t)); // this thread has now used it
+    std::thread([h] { EXPECT_TRUE(CloseHandle(h)); }).join();
+    EXPECT_FALSE(GetCommTimeouts(h, &t));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    HANDLE again = open(L"COM2");
+    ASSERT_NE(again, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(GetCommTimeouts(again, &t));
+    DWORD n = 0;
+    char c = 'x';
+    EXPECT_FALSE(WriteFile(h, &c, 1, &n, nullptr));
+    EXPECT_TRUE(CloseHandle(again));
+}
+
 // Discovery closes the panel's port and opens it again while the simulator worker may still
 // be waiting for bytes on it: the port is free at once all the same.
 TEST(WinSerial, PortClosedUnderAWaitOpensAgainAtOnce) {

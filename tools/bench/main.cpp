@@ -10,6 +10,7 @@
 // (a), (b) and (e) are measured for the bridge and, in the same run, for a 20 Hz polling peer:
 // the same program started with a fixed 50 ms pass (SKYBRIDGE_FIXED_PASS_MS).
 // Usage: skybridge-bench [--skybridge PATH] [--samples N] [--cpu-seconds S] [--idle-seconds S]
+//                        [--idle-only]
 #include "tools/rig/rig.h"
 
 #include <algorithm>
@@ -44,6 +45,7 @@ struct Settings {
     int peerSamples = 300;
     int cpuSeconds = 20;
     int idleSeconds = 60;
+    bool idleOnly = false;
 };
 
 // Lines that arrive on another thread, each with its arrival time.
@@ -303,6 +305,33 @@ long long switchesOf(pid_t pid, const std::string& thread) {
     return total;
 }
 
+// CPU time so far of each thread of the process, by thread name, in seconds (the scheduler's
+// own count, to the nanosecond: the tick-based figures of /proc/<pid>/stat are too coarse to
+// split a fraction of a percent between threads).
+std::vector<std::pair<std::string, double>> threadSeconds(pid_t pid) {
+    std::vector<std::pair<std::string, double>> out;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (dir == nullptr) return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string base = tasks + "/" + entry->d_name;
+        std::string name;
+        std::getline(std::ifstream(base + "/comm"), name);
+        unsigned long long ns = 0;
+        std::ifstream(base + "/schedstat") >> ns;
+        auto at = std::find_if(out.begin(), out.end(), [&](auto& p) { return p.first == name; });
+        if (at == out.end()) {
+            out.emplace_back(name, 0.0);
+            at = out.end() - 1;
+        }
+        at->second += static_cast<double>(ns) / 1e9;
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // (c) CPU time over `seconds` of wall time, while `during` runs (or idle), scaled to a minute.
 void cpuPerMinute(Bench& b, int seconds, const char* label, bool knobTurning) {
     const pid_t pid = b.rig.bridgePid();
@@ -331,11 +360,13 @@ void idleState(std::vector<Bench*> benches, int seconds, const char* state) {
     struct Start {
         double cpu;
         long long switches;
+        std::vector<std::pair<std::string, double>> threads;
     };
     std::vector<Start> starts;
     for (Bench* b : benches)
-        starts.push_back(
-            {cpuSeconds(b->rig.bridgePid()), switchesOf(b->rig.bridgePid(), "MSFSworker")});
+        starts.push_back({cpuSeconds(b->rig.bridgePid()),
+                          switchesOf(b->rig.bridgePid(), "MSFSworker"),
+                          threadSeconds(b->rig.bridgePid())});
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
@@ -349,6 +380,15 @@ void idleState(std::vector<Bench*> benches, int seconds, const char* state) {
                         ? -1.0
                         : static_cast<double>(switches - starts[i].switches) / wall,
                     wall);
+        std::printf("    by thread:");
+        for (const auto& [name, seconds] : threadSeconds(b.rig.bridgePid())) {
+            double before = 0;
+            for (const auto& [n, s] : starts[i].threads)
+                if (n == name) before = s;
+            const double share = (seconds - before) / wall * 100.0;
+            if (share >= 0.0005) std::printf(" %s %.3f %%", name.c_str(), share);
+        }
+        std::printf("\n");
     }
     std::fflush(stdout);
 }
@@ -409,9 +449,11 @@ Settings parse(int argc, char** argv) {
             s.cpuSeconds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--idle-seconds" && i + 1 < argc)
             s.idleSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--idle-only")
+            s.idleOnly = true;
         else {
             std::fprintf(stderr, "usage: skybridge-bench [--skybridge PATH] [--samples N] "
-                                 "[--cpu-seconds S] [--idle-seconds S]\n");
+                                 "[--cpu-seconds S] [--idle-seconds S] [--idle-only]\n");
             std::exit(2);
         }
     }
@@ -426,6 +468,10 @@ int main(int argc, char** argv) {
     std::printf("skybridge: %s\nsamples per latency: %d (the peer: %d)\n",
                 settings.skybridge.c_str(), settings.samples, settings.peerSamples);
     std::fflush(stdout);
+    if (settings.idleOnly) {
+        idleStates(settings);
+        return 0;
+    }
     {
         Bench b(settings, 30, kBridge);
         std::printf("-- stock scenario as shipped: 30 simulation frames per second\n");

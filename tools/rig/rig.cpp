@@ -64,7 +64,10 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
 } // namespace
 
 Rig::Rig(Options options)
-    : options_(std::move(options)), dir_(makeFolder()), address_(standin::uniqueSocketAddress()) {
+    : options_(std::move(options)), dir_(makeFolder()),
+      // The endpoint in the rig's own folder, which nothing else writes to: the bridge watches
+      // that folder for it while the simulator is away.
+      address_((dir_ / "simconnect.sock").string()) {
     namespace fs = std::filesystem;
     fs::create_directories(dir_ / "start" / "Velmora");
     fs::create_directories(dir_ / "appdata");

@@ -176,6 +176,7 @@ struct Standin::Conn {
     std::map<DWORD, std::vector<std::vector<std::uint8_t>>> lastSent;
     std::set<DWORD> sentOnce;
     bool closed = false;
+    bool held = false; // holds output for the end of the next frame
 };
 
 Standin::Standin(Scenario scenario, std::string address, std::filesystem::path recordFile)
@@ -294,7 +295,7 @@ void Standin::pollOnce(int timeoutMs) {
         fds.push_back({controlIn_, POLLIN, 0});
         for (const auto& c : conns_) {
             short events = POLLIN;
-            if (c->out.size() > c->outStart) events |= POLLOUT;
+            if (c->out.size() > c->outStart && !c->held) events |= POLLOUT;
             fds.push_back({c->fd, events, 0});
         }
     }
@@ -383,7 +384,11 @@ void Standin::send(Conn& c, const std::vector<std::uint8_t>& msg) {
     if (c.closed) return;
     if (c.out.size() - c.outStart + msg.size() > kMaxQueued) return; // client not reading
     c.out.insert(c.out.end(), msg.begin(), msg.end());
-    flush(c);
+    if (framing_) {
+        c.held = true;
+    } else if (!c.held) {
+        flush(c);
+    }
 }
 
 void Standin::flush(Conn& c) {
@@ -581,6 +586,10 @@ void Standin::handleEvent(Conn& c, DWORD eventId, DWORD data) {
     const auto& s = sessions_[static_cast<std::size_t>(c.session)];
     auto it = s.events.find(eventId);
     if (it == s.events.end()) return;
+    // Events are carried out inside the simulator's frame, the add-on's among them: what they
+    // send back reaches the clients with the next frame's messages.
+    const bool wasFraming = framing_;
+    framing_ = true;
     // The simulator hands an event back to the client that added it to a notification group
     // (the bridge's self-addressed LOC and APPR requests come back this way).
     if (it->second.group != SIMCONNECT_UNUSED) {
@@ -592,10 +601,12 @@ void Standin::handleEvent(Conn& c, DWORD eventId, DWORD data) {
     }
     const std::string& name = it->second.name;
     const bool addonEvent = isAddonEvent(name);
-    if (addonEvent && !addonInstalled_) return; // nothing answers
-    if (addonEvent && readRequestNames().count(name)) answerReadRequest(data);
-    for (const auto& r : scenario_.rules)
-        if (r.event == name) applyRule(r, data);
+    if (!(addonEvent && !addonInstalled_)) { // without the add-on, nothing answers
+        if (addonEvent && readRequestNames().count(name)) answerReadRequest(data);
+        for (const auto& r : scenario_.rules)
+            if (r.event == name) applyRule(r, data);
+    }
+    framing_ = wasFraming;
 }
 
 void Standin::applyRule(const Rule& r, DWORD data) {
@@ -702,7 +713,11 @@ void Standin::deliverData(Conn& c, DataRequest& r, bool force) {
     m.dwoutof = 1;
     m.dwDefineCount = count;
     send(c, message(m, SIMCONNECT_RECV_ID_SIMOBJECT_DATA, SIMCONNECT_DATA_OFFSET, data));
-    if (dataSentListener_) dataSentListener_(r.requestId);
+    if (framing_) {
+        framedRequests_.push_back(r.requestId);
+    } else if (dataSentListener_) {
+        dataSentListener_(r.requestId);
+    }
 }
 
 void Standin::sendSystemEvent(const std::string& name) {
@@ -763,6 +778,7 @@ void Standin::tick() {
     if (nextTick_ < now) nextTick_ = now + period; // fell behind: do not catch up in a burst
 
     runTimeline();
+    framing_ = true;
     if (auto* zulu = std::get_if<double>(&vars_["ZULU TIME"]))
         *zulu = std::fmod(*zulu + dt * simRate_, kSecondsPerDay);
 
@@ -798,12 +814,21 @@ void Standin::tick() {
                 (r.period == SIMCONNECT_CLIENT_DATA_PERIOD_SECOND && newSecond))
                 deliverArea(*c, r);
     }
+    framing_ = false;
+    for (auto& c : conns_) {
+        c->held = false;
+        flush(*c);
+    }
+    if (dataSentListener_)
+        for (const DWORD id : framedRequests_) dataSentListener_(id);
+    framedRequests_.clear();
 }
 
 void Standin::doQuit() {
     bool any = false;
     for (auto& c : conns_) {
         if (c->closed) continue;
+        c->held = false; // the quit goes out now, after whatever waited for the frame
         if (c->session >= 0) {
             SIMCONNECT_RECV q{};
             send(*c, message(q, SIMCONNECT_RECV_ID_QUIT));

@@ -162,6 +162,10 @@ class Standin {
     std::deque<std::string> records_;
     std::function<void(const std::string&)> recordListener_;
     std::function<void(DWORD)> dataSentListener_;
+    // While a frame is being made, messages queue up and go out together at its end, as a
+    // simulator hands a frame's worth to its clients; the data-sent notices wait with them.
+    bool framing_ = false;
+    std::vector<DWORD> framedRequests_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point nextTick_;
     std::chrono::steady_clock::time_point lastTick_;

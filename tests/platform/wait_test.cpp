@@ -1,0 +1,113 @@
+// The worker's wait: the standing set of sources and the watch on the endpoint's folder.
+#include "platform/wait.h"
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Pipe {
+    Pipe() {
+        if (::pipe(fds) != 0) throw std::runtime_error("no pipe");
+    }
+    ~Pipe() { close(); }
+    void close() {
+        for (int& fd : fds)
+            if (fd >= 0) ::close(fd), fd = -1;
+    }
+    void put() { [[maybe_unused]] auto n = ::write(fds[1], "x", 1); }
+    int fds[2] = {-1, -1};
+};
+
+using Seen = std::array<sky::WaitSource, sky::kMaxWaitSources>;
+
+TEST(WaitSet, TellsWhichSlotIsReadableAndWhichHungUp) {
+    sky::WaitSet set;
+    Pipe quiet, talking, ended;
+    set.watch(0, quiet.fds[0]);
+    set.watch(3, talking.fds[0]);
+    set.watch(5, ended.fds[0]);
+    talking.put();
+    ::close(ended.fds[1]);
+    ended.fds[1] = -1;
+    Seen seen;
+    set.wait(seen, 5s);
+    EXPECT_FALSE(seen[0].ready);
+    EXPECT_TRUE(seen[3].ready);
+    EXPECT_FALSE(seen[3].gone);
+    EXPECT_TRUE(seen[5].gone);
+    set.watch(5, -1); // left out: only the readable pipe is seen
+    set.wait(seen, 0s);
+    EXPECT_TRUE(seen[3].ready);
+    EXPECT_FALSE(seen[5].ready || seen[5].gone);
+}
+
+// A session ends and the next one's socket gets the same descriptor number: with the new
+// identity the new file is watched, not the closed one.
+TEST(WaitSet, ANumberThatComesBackForAnotherFileIsWatchedUnderItsNewIdentity) {
+    sky::WaitSet set;
+    auto first = std::make_unique<Pipe>();
+    const int number = first->fds[0];
+    set.watch(1, number, 1);
+    Seen seen;
+    set.wait(seen, 0s);
+    first.reset();
+    Pipe second; // the lowest free numbers: the ones just given back
+    ASSERT_EQ(second.fds[0], number);
+    set.watch(1, second.fds[0], 2);
+    second.put();
+    set.wait(seen, 5s);
+    EXPECT_TRUE(seen[1].ready);
+}
+
+class FolderWatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "skywait-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    bool readable(const sky::FolderWatch& watch) {
+        sky::WaitSet set;
+        set.watch(0, watch.descriptor());
+        Seen seen;
+        set.wait(seen, 0s);
+        return seen[0].ready;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(FolderWatchTest, OnlyTheEntryWatchedForCounts) {
+    sky::FolderWatch watch(folder, "sim.sock");
+    ASSERT_GE(watch.descriptor(), 0);
+    EXPECT_FALSE(readable(watch));
+    std::ofstream(folder / "other.sock") << "";
+    std::filesystem::create_directory(folder / "sim.sock.d");
+    EXPECT_TRUE(readable(watch)); // the system wakes the wait for any entry
+    EXPECT_FALSE(watch.clear());  // but none of these was the endpoint
+    EXPECT_FALSE(readable(watch));
+    std::ofstream(folder / "sim.sock") << "";
+    EXPECT_TRUE(watch.clear());
+}
+
+TEST_F(FolderWatchTest, AnEntryMovedInCountsAndAFolderThatIsNotThereGivesNoDescriptor) {
+    sky::FolderWatch watch(folder, "sim.sock");
+    std::ofstream(folder.parent_path() / (folder.filename().string() + ".tmp")) << "";
+    std::filesystem::rename(folder.parent_path() / (folder.filename().string() + ".tmp"),
+                            folder / "sim.sock");
+    EXPECT_TRUE(watch.clear());
+    sky::FolderWatch missing(folder / "absent", "sim.sock");
+    EXPECT_EQ(missing.descriptor(), -1);
+    EXPECT_FALSE(missing.clear());
+}
+
+} // namespace
