@@ -138,10 +138,14 @@ void waitForWork() {
     } else {
         waitForSources();
     }
-    Clock::time_point now = Clock::now();
+    const Clock::time_point now = Clock::now();
     if (now < earliest) {
         std::this_thread::sleep_until(earliest);
-        now = Clock::now();
+        // The pass counts from the time it was due, not from when the sleep happened to end:
+        // otherwise every overshoot of the sleep would push the passes later against the
+        // simulator's frames, for good, whenever frames come as fast as the passes may.
+        lastPass = earliest;
+        return;
     }
     lastPass = now;
 }

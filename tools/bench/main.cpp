@@ -10,7 +10,7 @@
 // (a), (b) and (e) are measured for the bridge and, in the same run, for a 20 Hz polling peer:
 // the same program started with a fixed 50 ms pass (SKYBRIDGE_FIXED_PASS_MS).
 // Usage: skybridge-bench [--skybridge PATH] [--samples N] [--cpu-seconds S] [--idle-seconds S]
-//                        [--idle-only]
+//                        [--only stock|peer|fast|idle]
 #include "tools/rig/rig.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ struct Settings {
     int peerSamples = 300;
     int cpuSeconds = 20;
     int idleSeconds = 60;
-    bool idleOnly = false;
+    std::string only; // one part: "stock", "peer", "fast" or "idle"; empty for all
 };
 
 // Lines that arrive on another thread, each with its arrival time.
@@ -449,11 +449,12 @@ Settings parse(int argc, char** argv) {
             s.cpuSeconds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--idle-seconds" && i + 1 < argc)
             s.idleSeconds = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--idle-only")
-            s.idleOnly = true;
+        else if (a == "--only" && i + 1 < argc)
+            s.only = argv[++i];
         else {
-            std::fprintf(stderr, "usage: skybridge-bench [--skybridge PATH] [--samples N] "
-                                 "[--cpu-seconds S] [--idle-seconds S] [--idle-only]\n");
+            std::fprintf(stderr,
+                         "usage: skybridge-bench [--skybridge PATH] [--samples N] "
+                         "[--cpu-seconds S] [--idle-seconds S] [--only stock|peer|fast|idle]\n");
             std::exit(2);
         }
     }
@@ -468,11 +469,10 @@ int main(int argc, char** argv) {
     std::printf("skybridge: %s\nsamples per latency: %d (the peer: %d)\n",
                 settings.skybridge.c_str(), settings.samples, settings.peerSamples);
     std::fflush(stdout);
-    if (settings.idleOnly) {
-        idleStates(settings);
-        return 0;
-    }
-    {
+    const auto runs = [&](const char* part) {
+        return settings.only.empty() || settings.only == part;
+    };
+    if (runs("stock")) {
         Bench b(settings, 30, kBridge);
         std::printf("-- stock scenario as shipped: 30 simulation frames per second\n");
         cpuPerMinute(b, settings.cpuSeconds, "connected, idle", false);
@@ -482,14 +482,14 @@ int main(int argc, char** argv) {
                          "(b) simulator value changed -> command read (30 Hz frames)");
         std::fflush(stdout);
     }
-    {
+    if (runs("peer")) {
         Bench b(settings, 30, kPeer);
         panelToSimulator(b, settings.peerSamples);
         simulatorToPanel(b, settings.peerSamples, 30,
                          "(b) simulator value changed -> command read (30 Hz frames)");
         std::fflush(stdout);
     }
-    {
+    if (runs("fast")) {
         Bench b(settings, 1000, kBridge);
         std::printf("-- the same at 1000 simulation frames per second (frame wait <= 1 ms)\n");
         simulatorToPanel(b, settings.samples, 1000,
@@ -497,6 +497,6 @@ int main(int argc, char** argv) {
         cpuPerMinute(b, settings.cpuSeconds, "connected, idle, 1000 Hz frames", false);
         std::fflush(stdout);
     }
-    idleStates(settings);
+    if (runs("idle")) idleStates(settings);
     return 0;
 }
