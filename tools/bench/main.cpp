@@ -24,7 +24,6 @@
 #include <mutex>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -265,23 +264,6 @@ void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) 
                 static_cast<double>(allSent) / allChanges, b.subject.name);
 }
 
-// CPU time (user + system) of a process so far, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 // Context switches so far (voluntary + involuntary: each ends a wait or a time slice) of the
 // process's thread named `thread`, or -1 when it has none.
 long long switchesOf(pid_t pid, const std::string& thread) {
@@ -330,6 +312,14 @@ std::vector<std::pair<std::string, double>> threadSeconds(pid_t pid) {
     ::closedir(dir);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// CPU time of a process so far, in seconds: the sum over its threads of the scheduler's own
+// count (a thread that ends inside a measured window would be missed; none does).
+double cpuSeconds(pid_t pid) {
+    double total = 0;
+    for (const auto& [name, seconds] : threadSeconds(pid)) total += seconds;
+    return total;
 }
 
 // (c) CPU time over `seconds` of wall time, while `during` runs (or idle), scaled to a minute.
