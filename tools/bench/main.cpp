@@ -107,6 +107,19 @@ void print(const std::string& what, const Summary& s) {
                 s.median, s.p99, s.max);
 }
 
+// The upper percentiles of `v`, where a tail shows whether it is a few stragglers or a band
+// (such as the messages that arrive within the pass spacing after a frame's pass).
+void printTail(const std::string& what, std::vector<double> v) {
+    if (v.empty()) return;
+    std::sort(v.begin(), v.end());
+    std::printf("    tail of %s:", what.c_str());
+    for (const double q : {90.0, 95.0, 97.0, 98.0, 99.0, 99.5}) {
+        const auto at = std::min(v.size() - 1, static_cast<std::size_t>(q / 100.0 * v.size()));
+        std::printf(" p%g %.3f ms", q, v[at]);
+    }
+    std::printf("\n");
+}
+
 standin::Scenario stockScenario(double frameHz) {
     std::string error;
     auto scenario =
@@ -200,6 +213,7 @@ void panelToSimulator(Bench& b, int samples) {
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 3000));
     }
     print(b.label("(a) knob message -> add-on event recorded"), summarise(toEvent));
+    printTail("(a) to the event", toEvent);
     print(b.label("(a) knob message -> variable write recorded"), summarise(toWrite));
 }
 
@@ -248,6 +262,7 @@ void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) 
     print(b.label(label), summarise(latency));
     print(b.label("(b) its share: value's message on the socket -> command read"),
           summarise(share));
+    printTail("(b) its share", share);
 
     int sent[3] = {0, 0, 0};
     for (const auto& c : b.rig.panel().commands())
