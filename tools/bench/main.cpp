@@ -59,13 +59,18 @@ class Arrivals {
     // Waits for the first line (from the oldest kept) equal to `line`; its time.  Lines before
     // it are dropped.
     std::optional<Clock::time_point> wait(const std::string& line, milliseconds timeout) {
+        return waitFor([&line](const std::string& text) { return text == line; }, timeout);
+    }
+    // The same for the first line that `accept` takes.
+    template <typename Accept>
+    std::optional<Clock::time_point> waitFor(Accept accept, milliseconds timeout) {
         std::unique_lock lock(mutex_);
         const auto deadline = Clock::now() + timeout;
         for (;;) {
             while (!lines_.empty()) {
                 auto [text, at] = lines_.front();
                 lines_.pop_front();
-                if (text == line) return at;
+                if (accept(text)) return at;
             }
             if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && lines_.empty())
                 return std::nullopt;
@@ -153,8 +158,9 @@ struct Bench {
             for (int i = 0; i < 2 && cut != std::string::npos; ++i) cut = rest.find('\t', cut + 1);
             sim.push(rest.substr(0, cut));
         });
-        rig.sim().setDataSentListener(
-            [this](DWORD requestId) { dataSent.push(std::to_string(requestId)); });
+        rig.sim().setDataSentListener([this](DWORD requestId, std::uint64_t frame) {
+            dataSent.push(std::to_string(requestId) + " " + std::to_string(frame));
+        });
         rig.panel().setChangeListener([this](const std::string& line) { panel.push(line); });
         if (subject.fixedPassMs > 0)
             ::setenv("SKYBRIDGE_FIXED_PASS_MS", std::to_string(subject.fixedPassMs).c_str(), 1);
@@ -245,8 +251,17 @@ void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) 
         b.panel.clear();
         b.dataSent.clear();
         const auto changed = Clock::now();
-        b.rig.sim().setVariable(s.variable, static_cast<double>(value));
-        const auto readable = b.dataSent.wait(std::to_string(requests[k]), kDeadline);
+        // The first frame made after the change carries it (a frame already being handed over
+        // when the change was made does not).
+        const std::uint64_t before =
+            b.rig.sim().setVariable(s.variable, static_cast<double>(value));
+        const std::string request = std::to_string(requests[k]) + " ";
+        const auto readable = b.dataSent.waitFor(
+            [&](const std::string& line) {
+                return line.starts_with(request) &&
+                       std::stoull(line.substr(request.size())) > before;
+            },
+            kDeadline);
         const auto shown =
             b.panel.wait(std::string(s.window) + ": " + std::to_string(value), kDeadline);
         if (!readable || !shown) fail("simulator to panel");

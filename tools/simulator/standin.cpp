@@ -265,7 +265,8 @@ void Standin::setRecordListener(std::function<void(const std::string&)> listener
     recordListener_ = std::move(listener);
 }
 
-void Standin::setDataSentListener(std::function<void(DWORD requestId)> listener) {
+void Standin::setDataSentListener(
+    std::function<void(DWORD requestId, std::uint64_t frame)> listener) {
     std::lock_guard lock(mutex_);
     dataSentListener_ = std::move(listener);
 }
@@ -716,7 +717,7 @@ void Standin::deliverData(Conn& c, DataRequest& r, bool force) {
     if (framing_) {
         framedRequests_.push_back(r.requestId);
     } else if (dataSentListener_) {
-        dataSentListener_(r.requestId);
+        dataSentListener_(r.requestId, frames_);
     }
 }
 
@@ -778,6 +779,7 @@ void Standin::tick() {
     if (nextTick_ < now) nextTick_ = now + period; // fell behind: do not catch up in a burst
 
     runTimeline();
+    ++frames_;
     framing_ = true;
     if (auto* zulu = std::get_if<double>(&vars_["ZULU TIME"]))
         *zulu = std::fmod(*zulu + dt * simRate_, kSecondsPerDay);
@@ -820,7 +822,7 @@ void Standin::tick() {
         flush(*c);
     }
     if (dataSentListener_)
-        for (const DWORD id : framedRequests_) dataSentListener_(id);
+        for (const DWORD id : framedRequests_) dataSentListener_(id, frames_);
     framedRequests_.clear();
 }
 
@@ -862,9 +864,10 @@ void Standin::quit() {
     doQuit();
 }
 
-void Standin::setVariable(const std::string& name, const Value& value) {
+std::uint64_t Standin::setVariable(const std::string& name, const Value& value) {
     std::lock_guard lock(mutex_);
     vars_[name] = value;
+    return frames_;
 }
 
 void Standin::setArea(const std::string& name, double value) {

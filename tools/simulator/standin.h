@@ -101,7 +101,8 @@ class Standin {
     std::string control(const std::string& line);
     void simStart();
     void quit(); // quit message to every session, then each connection closes
-    void setVariable(const std::string& name, const Value& value);
+    // Returns the number of frames made before the change: every later frame carries it.
+    std::uint64_t setVariable(const std::string& name, const Value& value);
     void setArea(const std::string& name, double value); // written by the add-on, if installed
     void setAddonInstalled(bool installed);
     void setSimRate(double rate);
@@ -112,9 +113,10 @@ class Standin {
     // Called with every record line as it is made, on the stand-in's loop thread while the
     // stand-in is locked: the listener must not call back into it.
     void setRecordListener(std::function<void(const std::string&)> listener);
-    // Called with the request id each time a simulator-object data message has been handed to
-    // a client's socket, on the stand-in's loop thread while it is locked (the same rule).
-    void setDataSentListener(std::function<void(DWORD requestId)> listener);
+    // Called with the request id and the frame's number (from 1) each time a simulator-object
+    // data message has been handed to a client's socket, on the stand-in's loop thread while it
+    // is locked (the same rule).
+    void setDataSentListener(std::function<void(DWORD requestId, std::uint64_t frame)> listener);
     SessionInfo session(std::size_t index) const;
     const std::string& address() const { return address_; }
 
@@ -161,7 +163,8 @@ class Standin {
     double simRate_ = 1.0;
     std::deque<std::string> records_;
     std::function<void(const std::string&)> recordListener_;
-    std::function<void(DWORD)> dataSentListener_;
+    std::function<void(DWORD, std::uint64_t)> dataSentListener_;
+    std::uint64_t frames_ = 0; // frames made so far
     // While a frame is being made, messages queue up and go out together at its end, as a
     // simulator hands a frame's worth to its clients; the data-sent notices wait with them.
     bool framing_ = false;
