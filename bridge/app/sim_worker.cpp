@@ -254,6 +254,7 @@ void runPasses() {
         } else {
             passWithoutPanel();
         }
+        presenceDispatchEnded();
         presenceCheck();
     } while (dispatchCounted() && !workersStopping());
 }

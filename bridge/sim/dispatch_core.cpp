@@ -38,6 +38,14 @@ void countUp(int& counter) {
     if (counter < kSilentFramesToJudge) ++counter;
 }
 
+// The bursts sent and the add-on's heartbeats read in the dispatch under way.  A dispatch that
+// reads more heartbeats than this is catching up on messages that waited in the session (a
+// slow start, a paused worker): everything it reads was sent before the add-on could see the
+// bursts it sends, so those bursts have not yet had their chance to be answered.
+constexpr int kLiveHeartbeats = 3;
+int dispatchBursts = 0;
+int dispatchHeartbeats = 0;
+
 void onOpen(const SIMCONNECT_RECV_OPEN* open) {
     MSFS2024 = open->dwApplicationVersionMajor == 12 ? 1 : 0;
     MSFS_open_seen = 1;
@@ -61,6 +69,7 @@ void onSimStart() {
     } else {
         WASM_detection = 1;
         presence_bursts = presence_frames = presence_heartbeats = 0;
+        dispatchBursts = 0; // bursts asked before the arming do not count
     }
     old_aircraft = 999;
     if (refreshDisplayOnSimStart != nullptr) refreshDisplayOnSimStart();
@@ -96,11 +105,12 @@ void onData(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& tab
 
 void sendBurst(const DispatchCore& core) {
     for (int area : core.burst) sendReadRequest(area);
-    countUp(presence_bursts);
+    countUp(dispatchBursts);
 }
 
 void onHeartbeat(double value, const DispatchCore& core) {
     countUp(presence_heartbeats);
+    countUp(dispatchHeartbeats);
     if (delay_WASM < core.burstEvery - 1) {
         ++delay_WASM;
     } else {
@@ -151,6 +161,13 @@ void onEvent(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& ta
 
 } // namespace
 } // namespace sky::dispatch
+
+void presenceDispatchEnded() {
+    using namespace sky::dispatch;
+    if (dispatchHeartbeats <= kLiveHeartbeats)
+        for (int i = 0; i < dispatchBursts; ++i) countUp(presence_bursts);
+    dispatchBursts = dispatchHeartbeats = 0;
+}
 
 bool presenceCheckDue() {
     using namespace sky::dispatch;

@@ -26,8 +26,10 @@ extern float A320v2_SPD;         // [0] area 57: the iniBuilds selected speed
 extern int inibuilds_a320;       // [0] 1 when A320v2_SPD is not 0
 extern int FSL_STATE;            // [0] area 277: 3 = an FSLabs aircraft is active
 extern int delay_WASM;           // [0] heartbeats since the last burst, shared by all routines
-// Since the presence check was last armed: the bursts sent, the simulator frames seen and the
-// add-on's heartbeats.  The check is judged only once the add-on has had a full burst to answer.
+// Since the presence check was last armed: the bursts sent (counted when the dispatch that sent
+// them ends, and only from dispatches that were not catching up), the simulator frames seen and
+// the add-on's heartbeats.  The check is judged only once the add-on has had a full burst to
+// answer.
 extern int presence_bursts;
 extern int presence_frames;
 extern int presence_heartbeats;
@@ -164,6 +166,11 @@ void dispatchRoutinecommon(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchC
 // passed.  A start that comes before the add-on's first answer is so not taken for a missing
 // add-on; a missing one is still found, a burst later.
 bool presenceCheckDue();
+
+// Called once a pass's dispatch has ended.  Its bursts count towards the presence check unless
+// it read a backlog of the add-on's heartbeats: then the add-on has not yet seen them, and the
+// bursts of the passes that follow, once the worker has caught up, are the ones that count.
+void presenceDispatchEnded();
 
 // Asks the add-on for an area's value: its read-request event with the area's add-on
 // slot as data, to the user aircraft at the highest priority.

@@ -48,6 +48,7 @@ Snapshot snapshot() {
 }
 
 void resetCoreState() {
+    presenceDispatchEnded();                 // nothing left over from an earlier test's dispatch
     refreshDisplayOnSimStart = resetDISPLAY; // as the simulator worker sets it
     MSFS2024 = 0;
     MSFSON = 1;
@@ -464,8 +465,34 @@ TEST(DispatchCoreMessages, PresenceCheckIsDueOnceTheAddonHadABurstToAnswer) {
     EXPECT_FALSE(presenceCheckDue());
     int bursts = 0;
     for (int frame = 1; frame <= 40 && bursts < 2; ++frame) {
+        frameMessage(core); // one frame per dispatch: the worker keeps up
+        heartbeatMessage(core);
+        presenceDispatchEnded();
+        if (delay_WASM == 0) ++bursts;
+        EXPECT_EQ(presenceCheckDue(), bursts == 2) << frame;
+    }
+    EXPECT_EQ(bursts, 2);
+}
+
+// A worker that starts pumping late reads a backlog of frames in one dispatch, the start and
+// several bursts among them: the add-on has not seen those bursts yet, so the check waits for
+// two bursts sent once the worker keeps up.
+TEST(DispatchCoreMessages, BurstsSentWhileCatchingUpDoNotMakeThePresenceCheckDue) {
+    resetCoreState();
+    hSimconnect = nullptr;
+    const DispatchCore core = dispatchCoreOf(unsupportShape, kBurst);
+    simStartMessage(core);
+    for (int frame = 0; frame < 30; ++frame) { // 30 frames, 5 bursts, in one dispatch
         frameMessage(core);
         heartbeatMessage(core);
+    }
+    presenceDispatchEnded();
+    EXPECT_FALSE(presenceCheckDue());
+    int bursts = 0;
+    for (int frame = 1; frame <= 40 && bursts < 2; ++frame) {
+        frameMessage(core);
+        heartbeatMessage(core);
+        presenceDispatchEnded();
         if (delay_WASM == 0) ++bursts;
         EXPECT_EQ(presenceCheckDue(), bursts == 2) << frame;
     }
