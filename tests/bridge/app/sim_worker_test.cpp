@@ -262,7 +262,12 @@ TEST_F(PassWait, PanelMessagesEndTheWaitAndASecondBufferedOneDoesNotWait) {
     hardwarecheckfail = 5;
     EFIS_connected = 0;
     ASSERT_TRUE(panel->send("956;901;"));
-    EXPECT_TRUE(waitUntil([] { return EFIS_connected == 1 && hardwarecheckfail == 0; }, kLong));
+    // The check answer brings the count down from 5; the supervision worker's first pass may
+    // still be ending meanwhile, and its count of the check it sent adds one.
+    EXPECT_TRUE(waitUntil([] { return EFIS_connected == 1 && hardwarecheckfail <= 1; }, kLong))
+        << "EFIS_connected " << EFIS_connected << ", hardwarecheckfail " << hardwarecheckfail
+        << "\n"
+        << log();
 }
 
 TEST_F(PassWait, ASimulatorMessageEndsTheWaitAndIsActedOnAtOnce) {
