@@ -445,6 +445,20 @@ void heartbeatMessage(const DispatchCore& core) {
     dispatchRoutinecommon(reinterpret_cast<SIMCONNECT_RECV*>(m), sizeof m, core);
 }
 
+// Frames with the add-on's heartbeat, one per dispatch as when the worker keeps up: the armed
+// check becomes due with the second burst they send, not before.
+void expectDueAtTheSecondLiveBurst(const DispatchCore& core) {
+    int bursts = 0;
+    for (int frame = 1; frame <= 40 && bursts < 2; ++frame) {
+        frameMessage(core);
+        heartbeatMessage(core);
+        presenceDispatchEnded();
+        if (delay_WASM == 0) ++bursts;
+        EXPECT_EQ(presenceCheckDue(), bursts == 2) << frame;
+    }
+    EXPECT_EQ(bursts, 2);
+}
+
 // The armed presence check waits until the add-on has had a burst to answer: a second burst
 // since the arming while its heartbeat comes, or 22 frames while nothing of it comes.
 TEST(DispatchCoreMessages, PresenceCheckIsDueOnceTheAddonHadABurstToAnswer) {
@@ -463,15 +477,7 @@ TEST(DispatchCoreMessages, PresenceCheckIsDueOnceTheAddonHadABurstToAnswer) {
 
     simStartMessage(core); // armed again; now the heartbeat comes with every frame
     EXPECT_FALSE(presenceCheckDue());
-    int bursts = 0;
-    for (int frame = 1; frame <= 40 && bursts < 2; ++frame) {
-        frameMessage(core); // one frame per dispatch: the worker keeps up
-        heartbeatMessage(core);
-        presenceDispatchEnded();
-        if (delay_WASM == 0) ++bursts;
-        EXPECT_EQ(presenceCheckDue(), bursts == 2) << frame;
-    }
-    EXPECT_EQ(bursts, 2);
+    expectDueAtTheSecondLiveBurst(core);
 }
 
 // A worker that starts pumping late reads a backlog of frames in one dispatch, the start and
@@ -488,15 +494,7 @@ TEST(DispatchCoreMessages, BurstsSentWhileCatchingUpDoNotMakeThePresenceCheckDue
     }
     presenceDispatchEnded();
     EXPECT_FALSE(presenceCheckDue());
-    int bursts = 0;
-    for (int frame = 1; frame <= 40 && bursts < 2; ++frame) {
-        frameMessage(core);
-        heartbeatMessage(core);
-        presenceDispatchEnded();
-        if (delay_WASM == 0) ++bursts;
-        EXPECT_EQ(presenceCheckDue(), bursts == 2) << frame;
-    }
-    EXPECT_EQ(bursts, 2);
+    expectDueAtTheSecondLiveBurst(core);
 }
 
 TEST(DispatchCoreMessages, ConversionsAvoidUndefinedCasts) {
