@@ -34,14 +34,7 @@ QApplication& app() {
 }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count()) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return sky::test::pumpUntil(done, timeout);
 }
 
 std::string readFile(const fs::path& file) {
@@ -57,27 +50,17 @@ void writeScript(const fs::path& file, const std::string& body) {
     ::chmod(file.c_str(), 0755);
 }
 
-BoxAnswerer::BoxAnswerer() : answer_([](const QString&) { return QMessageBox::Ok; }) {
+namespace {
+
+// Pressing OK, once the application the answerer's timer needs exists.
+sky::test::BoxAnswerer::Answer okOnceTheAppRuns() {
     app();
-    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-    timer_.start(10);
+    return [](const QString&) { return QMessageBox::Ok; };
 }
 
-std::vector<BoxAnswerer::Shown> BoxAnswerer::take() {
-    std::vector<Shown> recent(shown_.begin() + static_cast<long>(taken_), shown_.end());
-    taken_ = shown_.size();
-    return recent;
-}
+} // namespace
 
-void BoxAnswerer::look() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) continue;
-        box->setProperty("answered", true);
-        shown_.push_back({box->windowTitle(), box->text()});
-        if (QAbstractButton* button = box->button(answer_(box->windowTitle()))) button->click();
-    }
-}
+BoxAnswerer::BoxAnswerer() : sky::test::BoxAnswerer(okOnceTheAppRuns()) {}
 
 UploaderTest::UploaderTest() {
     std::string pattern = "/tmp/fwloader-test-XXXXXX";

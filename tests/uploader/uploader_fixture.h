@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/qt_boxes.h"
 #include "tests/support/temp_ports.h"
 #include "tests/uploader/probe_waits.h"
 #include "tools/panel_emulator/panel_emulator.h"
@@ -36,28 +37,11 @@ std::string readFile(const std::filesystem::path& file);
 // A shell script at `file` with `body` after its first line.
 void writeScript(const std::filesystem::path& file, const std::string& body);
 
-// Answers every message box the window shows: records its caption and text, then presses
-// the button `answer` gives for the caption.
-class BoxAnswerer {
+// The shared answerer (tests/support/qt_boxes.h), made once the application exists; it presses
+// OK until told otherwise.
+class BoxAnswerer : public sky::test::BoxAnswerer {
   public:
-    struct Shown {
-        QString caption;
-        QString text;
-    };
-    using Answer = std::function<QMessageBox::StandardButton(const QString& caption)>;
-
     BoxAnswerer();
-    void setAnswer(Answer answer) { answer_ = std::move(answer); }
-    const std::vector<Shown>& shown() const { return shown_; }
-    // The boxes shown since the last call.
-    std::vector<Shown> take();
-
-  private:
-    void look();
-    Answer answer_;
-    std::vector<Shown> shown_;
-    std::size_t taken_ = 0;
-    QTimer timer_;
 };
 
 class UploaderTest : public ::testing::Test {

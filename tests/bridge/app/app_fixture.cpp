@@ -1,5 +1,7 @@
 #include "tests/bridge/app/app_fixture.h"
 
+#include "tests/support/qt_boxes.h"
+
 #include "bridge/app/pictures.h"
 #include "bridge/app/settings.h"
 #include "bridge/app/sim_worker.h"
@@ -43,14 +45,7 @@ TempDir::~TempDir() {
 }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeout.count()) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return sky::test::pumpUntil(done, timeout);
 }
 
 void runOnWorkerThread(const std::function<void()>& work) {

@@ -30,27 +30,6 @@ void shortWait(int ms) {
 
 } // namespace
 
-BoxAnswerer::BoxAnswerer(Answer answer) : answer_(std::move(answer)) {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
-    timer_.start(10);
-}
-
-int BoxAnswerer::count(const QString& caption) const {
-    return static_cast<int>(std::count_if(shown_.begin(), shown_.end(),
-                                          [&](const Shown& s) { return s.caption == caption; }));
-}
-
-void BoxAnswerer::look() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) continue;
-        box->setProperty("answered", true);
-        shown_.push_back({box->windowTitle(), box->text()});
-        // NoButton leaves the box open, as a user who has not answered yet.
-        if (QAbstractButton* button = box->button(answer_(box->windowTitle()))) button->click();
-    }
-}
-
 WorkerTest::WorkerTest()
     : fast_(shortWait), fastPeriods_(shortLength),
       boxes([](const QString&) { return QMessageBox::No; }) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qt_boxes.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,27 +25,7 @@
 
 namespace apptest {
 
-// Answers every message box the window shows: records its caption and text, then presses
-// the button `answer` gives for the caption (NoButton: leaves the box open).
-class BoxAnswerer {
-  public:
-    struct Shown {
-        QString caption;
-        QString text;
-    };
-    using Answer = std::function<QMessageBox::StandardButton(const QString& caption)>;
-
-    explicit BoxAnswerer(Answer answer);
-    const std::vector<Shown>& shown() const { return shown_; }
-    int count(const QString& caption) const;
-    void setAnswer(Answer answer) { answer_ = std::move(answer); }
-
-  private:
-    void look();
-    Answer answer_;
-    std::vector<Shown> shown_;
-    QTimer timer_;
-};
+using BoxAnswerer = sky::test::BoxAnswerer;
 
 class WorkerTest : public ::testing::Test {
   protected:
