@@ -1,26 +1,51 @@
 #include "platform/simconnect.h"
 
+#include "platform/clock.h"
+#include "platform/simconnect_config.h"
 #include "platform/simconnect_wire.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace sky::simwire;
+using Clock = std::chrono::steady_clock;
 
-// A send that the simulator does not take within this time ends the connection,
-// so a stalled simulator can never hang the caller.
+// A send that the simulator does not take within this time ends the connection, so a
+// simulator that stops reading can never hold the caller for good.
 constexpr int kSendTimeoutMs = 2000;
+// How long an open waits for the network to complete a connection before leaving it pending
+// for a later open, and how long a pending connection may take before it is given up.
+constexpr int kConnectWaitMs = 20;
+constexpr int kConnectTimeoutMs = 5000;
 // Bytes read per dispatch call at most, so a flood cannot starve the caller.
 constexpr std::size_t kMaxReadPerDispatch = 1024 * 1024;
+
+// ---- Status for the log ----------------------------------------------------------------
+
+std::mutex statusLock;
+std::string status;
+
+void setStatus(std::string text) {
+    std::lock_guard lock(statusLock);
+    status = std::move(text);
+}
+
+// ---- Sessions --------------------------------------------------------------------------
 
 struct Session {
     int fd = -1;
     bool gone = false;
+    std::uint32_t sendId = 0;
     FrameDecoder decoder{kMinRecvFrame};
     // Reused for every message in and every call out, so a running session allocates nothing.
     std::vector<std::uint8_t> in;
@@ -35,42 +60,55 @@ Session* session(HANDLE h) {
     return static_cast<Session*>(h);
 }
 
-void drop(Session& s) {
+void drop(Session& s, const char* why = nullptr) {
+    if (why != nullptr && !s.gone) setStatus(std::string("SimConnect: session dropped: ") + why);
     s.gone = true;
     if (s.fd >= 0) ::close(s.fd);
     s.fd = -1;
 }
 
-HRESULT sendBytes(Session* s, const std::vector<std::uint8_t>& frame) {
-    if (s == nullptr || s->gone) return SIMCONNECT_E_FAIL;
-    std::size_t done = 0;
-    while (done < frame.size()) {
-        ssize_t n = ::send(s->fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            drop(*s);
-            return SIMCONNECT_E_FAIL;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return SIMCONNECT_S_OK;
+int remainingMs(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
 }
 
-HRESULT sendFrame(Session* s, const std::vector<std::uint8_t>& frame) {
+HRESULT sendBytes(Session* s, const std::vector<std::uint8_t>& bytes) {
     if (s == nullptr || s->gone) return SIMCONNECT_E_FAIL;
-    if (s->dispatching) {
-        s->held.insert(s->held.end(), frame.begin(), frame.end());
-        return SIMCONNECT_S_OK;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::send(s->fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{s->fd, POLLOUT, 0};
+            const int wait = remainingMs(deadline);
+            if (wait > 0 && ::poll(&p, 1, wait) >= 0) continue;
+            // Part of a packet may be out: the stream cannot go on after it.
+            drop(*s, "the simulator stopped taking data");
+            return SIMCONNECT_E_FAIL;
+        }
+        drop(*s, "the connection broke");
+        return SIMCONNECT_E_FAIL;
     }
-    return sendBytes(s, frame);
+    return SIMCONNECT_S_OK;
 }
 
 HRESULT sendEncoded(HANDLE h, Call kind, const void* record, std::size_t recordSize,
                     const void* tail = nullptr, std::size_t tailSize = 0) {
     Session* s = session(h);
     if (s == nullptr || s->gone) return SIMCONNECT_E_FAIL;
-    encodeCallInto(s->out, kind, record, recordSize, tail, tailSize);
-    return sendFrame(s, s->out);
+    encodeCallInto(s->out, kind, ++s->sendId, record, recordSize, tail, tailSize);
+    if (s->dispatching) {
+        s->held.insert(s->held.end(), s->out.begin(), s->out.end());
+        return SIMCONNECT_S_OK;
+    }
+    return sendBytes(s, s->out);
 }
 
 template <typename Record> HRESULT sendCall(HANDLE h, Call kind, const Record& record) {
@@ -82,7 +120,7 @@ void readAvailable(Session& s) {
     std::uint8_t buf[16384];
     std::size_t total = 0;
     while (!s.gone && total < kMaxReadPerDispatch) {
-        ssize_t n = ::recv(s.fd, buf, sizeof buf, MSG_DONTWAIT);
+        const ssize_t n = ::recv(s.fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n > 0) {
             s.decoder.feed(buf, static_cast<std::size_t>(n));
             total += static_cast<std::size_t>(n);
@@ -94,28 +132,133 @@ void readAvailable(Session& s) {
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             return;
         } else {
-            drop(s); // orderly close by the simulator, or a broken connection
+            // An orderly close (the simulator's quit came first, or it went away: nothing to
+            // tell beyond "MSFS OFF."), or a broken link.
+            drop(s, n == 0 ? nullptr : "the connection broke");
         }
     }
 }
 
+// ---- Connecting ------------------------------------------------------------------------
+
+// A connection the network has not completed yet, kept for the next open.
+struct Pending {
+    int fd = -1;
+    std::string address;
+    std::uint16_t port = 0;
+    Clock::time_point deadline{};
+};
+std::mutex pendingLock;
+Pending pending;
+
+void closePending() {
+    if (pending.fd >= 0) ::close(pending.fd);
+    pending = Pending{};
+}
+
+std::string target(const sky::SimConnectEndpoint& e) {
+    return e.address + ":" + std::to_string(e.port) + " (" + e.source + ")";
+}
+
+void connectFailed(const sky::SimConnectEndpoint& e, const char* why) {
+    setStatus("SimConnect: cannot connect to " + target(e) + ": " + why);
+}
+
+// Starts a connection to `e` in place of any pending one.
+bool startConnect(const sky::SimConnectEndpoint& e) {
+    closePending();
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(e.port);
+    if (::inet_pton(AF_INET, e.address.c_str(), &addr.sin_addr) != 1) {
+        connectFailed(e, "not an IPv4 address");
+        return false;
+    }
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        connectFailed(e, std::strerror(errno));
+        return false;
+    }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
+        errno != EINPROGRESS) {
+        connectFailed(e, std::strerror(errno));
+        ::close(fd);
+        return false;
+    }
+    pending =
+        Pending{fd, e.address, e.port,
+                Clock::now() + std::chrono::milliseconds(sky::waitLengthMs(kConnectTimeoutMs))};
+    return true;
+}
+
+// The pending connection's socket once it is connected (taken out of `pending`), or -1 while
+// it is still under way (kept) or has failed (closed, with the reason in the status).
+int finishConnect(const sky::SimConnectEndpoint& e, int waitMs) {
+    pollfd p{pending.fd, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, waitMs);
+    if (ready == 0) {
+        if (Clock::now() < pending.deadline) return -1;
+        connectFailed(e, "no answer");
+        closePending();
+        return -1;
+    }
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (ready < 0 || ::getsockopt(pending.fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+        error = errno;
+    if (error != 0) {
+        connectFailed(e, std::strerror(error));
+        closePending();
+        return -1;
+    }
+    const int fd = pending.fd;
+    pending = Pending{};
+    return fd;
+}
+
+// A connected socket to the configured simulator, or -1.
+int connectToSimulator(unsigned configIndex) {
+    const sky::SimConnectConfig config = sky::findSimConnectConfig(configIndex);
+    std::lock_guard lock(pendingLock);
+    if (!config.endpoint) {
+        closePending();
+        setStatus("SimConnect: " + config.error);
+        return -1;
+    }
+    const sky::SimConnectEndpoint& e = *config.endpoint;
+    const bool same = pending.fd >= 0 && pending.address == e.address && pending.port == e.port;
+    if (!same && !startConnect(e)) return -1;
+    const int fd = finishConnect(e, kConnectWaitMs);
+    if (fd < 0) return -1;
+    const int on = 1;
+    // Calls go out as they are made, or together at the end of a dispatch: no need to hold them.
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+}
+
 } // namespace
 
-HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, HANDLE, DWORD) {
+HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, HANDLE,
+                        DWORD ConfigIndex) {
     if (phSimConnect == nullptr) return SIMCONNECT_E_FAIL;
     *phSimConnect = nullptr;
-    int fd = connectLocal(simConnectAddress());
+    const int fd = connectToSimulator(ConfigIndex);
     if (fd < 0) return SIMCONNECT_E_FAIL;
-    timeval tv{kSendTimeoutMs / 1000, (kSendTimeoutMs % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     auto* s = new Session;
     s->fd = fd;
     OpenCall call{};
     putName(call.name, szName);
+    std::memcpy(call.alias, kOpenAlias, sizeof call.alias);
+    call.versionMajor = kOpenVersionMajor;
+    call.versionMinor = kOpenVersionMinor;
+    call.buildMajor = kOpenBuildMajor;
+    call.buildMinor = kOpenBuildMinor;
     if (sendCall(s, Call::Open, call) != SIMCONNECT_S_OK) {
+        drop(*s);
         delete s;
         return SIMCONNECT_E_FAIL;
     }
+    setStatus({});
     *phSimConnect = s;
     return SIMCONNECT_S_OK;
 }
@@ -150,7 +293,14 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc proc, void* pCo
         sendBytes(s, s->held); // a failure drops the session: the next dispatch reports it
         s->held.clear();
     }
-    if (s->decoder.broken()) drop(*s);
+    if (s->decoder.broken()) {
+        const std::uint32_t size = s->decoder.brokenSize();
+        drop(*s, (size > kMaxFrame ? "the simulator sent a message of " + std::to_string(size) +
+                                         " bytes, above the limit of " + std::to_string(kMaxFrame)
+                                   : "the simulator sent a message of " + std::to_string(size) +
+                                         " bytes, shorter than its header")
+                     .c_str());
+    }
     if (s->gone && !delivered) return SIMCONNECT_E_FAIL;
     return SIMCONNECT_S_OK;
 }
@@ -167,11 +317,11 @@ HRESULT SimConnect_AddToDataDefinition(HANDLE h, DWORD DefineID, const char* Dat
                                        float fEpsilon, DWORD DatumID) {
     AddToDataDefinitionCall call{};
     call.defineId = DefineID;
+    putName(call.datumName, DatumName);
+    putName(call.unitsName, UnitsName);
     call.datumType = DatumType;
     call.epsilon = fEpsilon;
     call.datumId = DatumID;
-    putName(call.datumName, DatumName);
-    putName(call.unitsName, UnitsName);
     return sendCall(h, Call::AddToDataDefinition, call);
 }
 
@@ -190,8 +340,8 @@ HRESULT SimConnect_RequestDataOnSimObject(HANDLE h, DWORD RequestID, DWORD Defin
 HRESULT SimConnect_MapClientDataNameToID(HANDLE h, const char* szClientDataName,
                                          DWORD ClientDataID) {
     MapClientDataNameCall call{};
-    call.clientDataId = ClientDataID;
     putName(call.name, szClientDataName);
+    call.clientDataId = ClientDataID;
     return sendCall(h, Call::MapClientDataNameToID, call);
 }
 
@@ -235,11 +385,11 @@ HRESULT SimConnect_TransmitClientEvent(HANDLE h, DWORD ObjectID, DWORD EventID, 
 
 HRESULT SimConnect_SetDataOnSimObject(HANDLE h, DWORD DefineID, DWORD ObjectID, DWORD Flags,
                                       DWORD ArrayCount, DWORD cbUnitSize, void* pDataSet) {
-    // An array count of 0 means one element, as for 1.
-    const std::size_t bytes =
-        static_cast<std::size_t>(ArrayCount == 0 ? 1 : ArrayCount) * cbUnitSize;
+    // An array count of 0 means one element, and goes out as 1.
+    const DWORD count = ArrayCount == 0 ? 1 : ArrayCount;
+    const std::size_t bytes = static_cast<std::size_t>(count) * cbUnitSize;
     if (pDataSet == nullptr || bytes == 0 || bytes > kMaxFrame / 2) return SIMCONNECT_E_FAIL;
-    SetDataCall call{DefineID, ObjectID, Flags, ArrayCount, cbUnitSize};
+    SetDataCall call{DefineID, ObjectID, Flags, count, cbUnitSize};
     return sendEncoded(h, Call::SetDataOnSimObject, &call, sizeof call, pDataSet, bytes);
 }
 
@@ -250,13 +400,9 @@ int simConnectDescriptor(HANDLE hSimConnect) {
     return s == nullptr || s->gone ? -1 : s->fd;
 }
 
-std::filesystem::path simConnectFolder() {
-    const std::filesystem::path folder = std::filesystem::path(simConnectAddress()).parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
-std::string simConnectEndpointName() {
-    return std::filesystem::path(simConnectAddress()).filename().string();
+std::string simConnectStatus() {
+    std::lock_guard lock(statusLock);
+    return status;
 }
 
 } // namespace sky

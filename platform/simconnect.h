@@ -1,6 +1,6 @@
-// The SimConnect client calls the bridge makes, over a local stream socket to the
-// simulator (or its stand-in).  The socket's address is the environment variable
-// SKYBRIDGE_SIMCONNECT, else defaultSimConnectAddress() (see simconnect_wire.h).
+// The SimConnect client calls the bridge makes, over TCP in the network protocol the simulator
+// serves to remote clients (simconnect_wire.h).  Where the simulator listens comes from
+// SimConnect.cfg (simconnect_config.h).
 //
 // Calls on one handle must come from one thread at a time (the bridge makes them
 // all on its simulator worker).  The dispatch routine runs inside
@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #ifndef _WIN32
@@ -94,6 +93,12 @@ struct SIMCONNECT_RECV_OPEN : SIMCONNECT_RECV {
     DWORD dwApplicationVersionMinor;
     DWORD dwApplicationBuildMajor;
     DWORD dwApplicationBuildMinor;
+    DWORD dwSimConnectVersionMajor;
+    DWORD dwSimConnectVersionMinor;
+    DWORD dwSimConnectBuildMajor;
+    DWORD dwSimConnectBuildMinor;
+    DWORD dwReserved1;
+    DWORD dwReserved2;
 };
 
 struct SIMCONNECT_RECV_EVENT : SIMCONNECT_RECV {
@@ -136,8 +141,12 @@ static_assert(sizeof(SIMCONNECT_RECV_SIMOBJECT_DATA) == SIMCONNECT_DATA_OFFSET +
 
 using DispatchProc = void (*)(SIMCONNECT_RECV* pData, DWORD cbData, void* pContext);
 
-// Connects; SIMCONNECT_S_OK with a new handle, SIMCONNECT_E_FAIL (handle null) while nothing
-// listens. The simulator answers with an open message, delivered by CallDispatch.
+// Connects to the simulator that configuration `ConfigIndex` of SimConnect.cfg names and sends
+// the open call; SIMCONNECT_S_OK with a new handle, SIMCONNECT_E_FAIL (handle null) while the
+// configuration is unusable or nothing answers there (simConnectStatus() tells why).  Never
+// waits long: a connection that the network has not completed within a few milliseconds is
+// left pending, and a later call picks it up or gives it up after a few seconds.  The
+// simulator answers with an open message, delivered by CallDispatch.
 HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND hWnd, DWORD UserEventWin32,
                         HANDLE hEventHandle, DWORD ConfigIndex);
 // Releases the handle (the connection ends without a quit from our side).
@@ -145,6 +154,9 @@ HRESULT SimConnect_Close(HANDLE hSimConnect);
 
 // Runs `proc` for each message that has arrived, without waiting for more.  SIMCONNECT_S_OK
 // while the connection holds; SIMCONNECT_E_FAIL once it is gone and nothing is left queued.
+// A message whose size breaks the stream (above the cap of simconnect_wire.h, or below a
+// header) ends the connection.  Sends that the simulator does not take within two seconds
+// end it too, so a simulator that stops reading cannot hold the caller.
 HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc proc, void* pContext);
 
 HRESULT SimConnect_SubscribeToSystemEvent(HANDLE hSimConnect, DWORD EventID,
@@ -186,9 +198,9 @@ namespace sky {
 // handle given to SimConnect_Open plays this part.
 int simConnectDescriptor(HANDLE hSimConnect);
 
-// The folder where the simulator's endpoint appears when it starts, and the endpoint's name in
-// it (watched for while no session is open, so that the next open is tried at once).
-std::filesystem::path simConnectFolder();
-std::string simConnectEndpointName();
+// Why the last open failed or the last session was dropped, as one line for the log
+// ("SimConnect: cannot connect to 127.0.0.1:500 (built-in default): Connection refused");
+// empty once a session has opened.  Safe from any thread.
+std::string simConnectStatus();
 
 } // namespace sky

@@ -1,85 +1,18 @@
 #include "platform/simconnect_wire.h"
 
-#include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace sky::simwire {
 
-std::string defaultSimConnectAddress() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && *runtime != '\0')
-        return std::string(runtime) + "/skybridge-simconnect.sock";
-    return "/tmp/skybridge-simconnect-" + std::to_string(::getuid()) + ".sock";
-}
-
-std::string simConnectAddress() {
-    const char* env = std::getenv("SKYBRIDGE_SIMCONNECT");
-    if (env != nullptr && *env != '\0') return env;
-    return defaultSimConnectAddress();
-}
-
-namespace {
-
-bool makeAddress(const std::string& address, sockaddr_un& out) {
-    std::memset(&out, 0, sizeof out);
-    out.sun_family = AF_UNIX;
-    if (address.empty() || address.size() >= sizeof out.sun_path) {
-        errno = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(out.sun_path, address.data(), address.size());
-    return true;
-}
-
-} // namespace
-
-int connectLocal(const std::string& address) {
-    sockaddr_un addr;
-    if (!makeAddress(address, addr)) return -1;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return -1;
-    }
-    ucred peer{};
-    socklen_t len = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 ||
-        !peerTrusted(peer.uid, ::getuid())) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    return fd;
-}
-
-bool peerTrusted(uid_t peer, uid_t self) {
-    return peer == self || peer == 0;
-}
-
-int listenLocal(const std::string& address) {
-    sockaddr_un addr;
-    if (!makeAddress(address, addr)) return -1;
-    struct stat st;
-    if (::lstat(address.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(address.c_str());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
-        int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return -1;
-    }
-    return fd;
-}
+static_assert(sizeof(OpenCall) == 280);
+static_assert(sizeof(AddToDataDefinitionCall) == 528);
+static_assert(sizeof(MapClientDataNameCall) == 260);
+static_assert(sizeof(SIMCONNECT_RECV_OPEN) == 308);
 
 namespace {
 
@@ -91,18 +24,18 @@ struct CallSize {
 
 constexpr CallSize kCallSizes[] = {
     {Call::Open, sizeof(OpenCall), false},
-    {Call::SubscribeToSystemEvent, sizeof(SubscribeCall), false},
-    {Call::AddToDataDefinition, sizeof(AddToDataDefinitionCall), false},
-    {Call::SetNotificationGroupPriority, sizeof(GroupPriorityCall), false},
-    {Call::RequestDataOnSimObject, sizeof(RequestDataCall), false},
-    {Call::MapClientDataNameToID, sizeof(MapClientDataNameCall), false},
-    {Call::AddToClientDataDefinition, sizeof(AddToClientDataDefinitionCall), false},
-    {Call::CreateClientData, sizeof(CreateClientDataCall), false},
-    {Call::RequestClientData, sizeof(RequestClientDataCall), false},
     {Call::MapClientEventToSimEvent, sizeof(MapClientEventCall), false},
-    {Call::AddClientEventToNotificationGroup, sizeof(AddClientEventToGroupCall), false},
     {Call::TransmitClientEvent, sizeof(TransmitClientEventCall), false},
+    {Call::AddClientEventToNotificationGroup, sizeof(AddClientEventToGroupCall), false},
+    {Call::SetNotificationGroupPriority, sizeof(GroupPriorityCall), false},
+    {Call::AddToDataDefinition, sizeof(AddToDataDefinitionCall), false},
+    {Call::RequestDataOnSimObject, sizeof(RequestDataCall), false},
     {Call::SetDataOnSimObject, sizeof(SetDataCall), true},
+    {Call::SubscribeToSystemEvent, sizeof(SubscribeCall), false},
+    {Call::MapClientDataNameToID, sizeof(MapClientDataNameCall), false},
+    {Call::CreateClientData, sizeof(CreateClientDataCall), false},
+    {Call::AddToClientDataDefinition, sizeof(AddToClientDataDefinitionCall), false},
+    {Call::RequestClientData, sizeof(RequestClientDataCall), false},
 };
 
 const CallSize* findCall(Call kind) {
@@ -140,26 +73,35 @@ bool callHasVariableTail(Call kind) {
     return c != nullptr && c->variableTail;
 }
 
+std::optional<Call> callOfType(std::uint32_t type) {
+    if ((type & 0xff000000u) != kCallTypeMark) return std::nullopt;
+    return static_cast<Call>(type & ~kCallTypeMark);
+}
+
 std::uint32_t minRecvSize(DWORD id) {
     for (const auto& r : kRecvSizes)
         if (r.id == id) return r.size;
     return sizeof(SIMCONNECT_RECV);
 }
 
-std::vector<std::uint8_t> encodeCall(Call kind, const void* record, std::size_t recordSize,
-                                     const void* tail, std::size_t tailSize) {
-    std::vector<std::uint8_t> frame;
-    encodeCallInto(frame, kind, record, recordSize, tail, tailSize);
-    return frame;
+void encodeCallInto(std::vector<std::uint8_t>& packet, Call kind, std::uint32_t sendId,
+                    const void* record, std::size_t recordSize, const void* tail,
+                    std::size_t tailSize) {
+    const PacketHeader header{
+        static_cast<std::uint32_t>(sizeof(PacketHeader) + recordSize + tailSize), kProtocolVersion,
+        kCallTypeMark | static_cast<std::uint32_t>(kind), sendId};
+    packet.resize(header.size);
+    std::memcpy(packet.data(), &header, sizeof header);
+    if (recordSize > 0) std::memcpy(packet.data() + sizeof header, record, recordSize);
+    if (tailSize > 0) std::memcpy(packet.data() + sizeof header + recordSize, tail, tailSize);
 }
 
-void encodeCallInto(std::vector<std::uint8_t>& frame, Call kind, const void* record,
-                    std::size_t recordSize, const void* tail, std::size_t tailSize) {
-    CallHeader header{static_cast<std::uint32_t>(sizeof(CallHeader) + recordSize + tailSize), kind};
-    frame.resize(header.size);
-    std::memcpy(frame.data(), &header, sizeof header);
-    if (recordSize > 0) std::memcpy(frame.data() + sizeof header, record, recordSize);
-    if (tailSize > 0) std::memcpy(frame.data() + sizeof header + recordSize, tail, tailSize);
+std::vector<std::uint8_t> encodeCall(Call kind, std::uint32_t sendId, const void* record,
+                                     std::size_t recordSize, const void* tail,
+                                     std::size_t tailSize) {
+    std::vector<std::uint8_t> packet;
+    encodeCallInto(packet, kind, sendId, record, recordSize, tail, tailSize);
+    return packet;
 }
 
 void putName(char (&field)[kNameLen], const char* text) {
@@ -202,6 +144,7 @@ bool FrameDecoder::next(std::vector<std::uint8_t>& frame) {
     std::memcpy(&size, buffer_.data() + start_, sizeof size);
     if (size < minFrame_ || size > kMaxFrame) {
         broken_ = true;
+        brokenSize_ = size;
         buffer_.clear();
         start_ = 0;
         return false;
@@ -211,6 +154,36 @@ bool FrameDecoder::next(std::vector<std::uint8_t>& frame) {
     frame.assign(first, first + size);
     start_ += size;
     return true;
+}
+
+int listenLoopback(std::uint16_t port, bool shared) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    const int on = 1;
+    // A simulator started again at once finds its port free despite the old connections'
+    // closing handshakes.
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (shared) ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+std::uint16_t boundPort(int fd) {
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+        addr.sin_family != AF_INET)
+        return 0;
+    return ntohs(addr.sin_port);
 }
 
 } // namespace sky::simwire

@@ -5,12 +5,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 #include <utility>
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,41 +29,6 @@ void WakeSignal::post() {
 void WakeSignal::clear() {
     std::uint64_t count = 0;
     [[maybe_unused]] const auto n = ::read(fd_, &count, sizeof count);
-}
-
-FolderWatch::FolderWatch(const std::filesystem::path& folder, std::string name)
-    : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
-    if (fd_ < 0) return;
-    if (::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-FolderWatch::~FolderWatch() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-bool FolderWatch::clear() {
-    if (fd_ < 0) return false;
-    alignas(inotify_event) char notices[4096];
-    bool seen = false;
-    for (;;) {
-        const auto n = ::read(fd_, notices, sizeof notices);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return seen;
-        // Each notice is a header and its name, padded with zero bytes to the next one.
-        for (std::size_t at = 0; at + sizeof(inotify_event) <= static_cast<std::size_t>(n);) {
-            inotify_event header;
-            std::memcpy(&header, notices + at, sizeof header);
-            if (at + sizeof header + header.len > static_cast<std::size_t>(n)) break;
-            const char* entry = notices + at + sizeof header;
-            if ((header.mask & IN_Q_OVERFLOW) != 0 ||
-                (header.len > 0 && name_ == std::string_view(entry, ::strnlen(entry, header.len))))
-                seen = true;
-            at += sizeof header + header.len;
-        }
-    }
 }
 
 WaitSet::WaitSet() = default;

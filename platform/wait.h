@@ -1,17 +1,15 @@
 // Waiting on several sources at once, as the simulator worker does between its passes: a
-// wake-up that another thread posts (WakeSignal), a watch that fires when an entry appears in
-// a folder (FolderWatch), and the descriptors that the SimConnect session and the COM port hand
-// out (simconnect.h, win_serial.h).  One call waits on all of them (WaitSet).  On Windows
-// the same shape is one wait on the event handles of the session, the port and the wake-up.
-// A WakeSignal's post() is safe from any thread; everything else belongs to the waiting thread.
+// wake-up that another thread posts (WakeSignal), and the descriptors that the SimConnect
+// session and the COM port hand out (simconnect.h, win_serial.h).  One call waits on all of them
+// (WaitSet).  On Windows the same shape is one wait on the event handles of the session, the port
+// and the wake-up. A WakeSignal's post() is safe from any thread; everything else belongs to the
+// waiting thread.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <span>
-#include <string>
 
 namespace sky {
 
@@ -30,28 +28,6 @@ class WakeSignal {
 
   private:
     int fd_;
-};
-
-// Watches a folder for an entry of one name that appears in it (made there or moved in).  Its
-// descriptor becomes readable when any entry appears (the system cannot tell names apart
-// before the wait ends), and stays so until clear(), which tells whether one of them was the
-// entry watched for.  -1 when the folder cannot be watched (missing, not a folder, not
-// readable), which leaves its waiter to its time-out.
-class FolderWatch {
-  public:
-    FolderWatch(const std::filesystem::path& folder, std::string name);
-    ~FolderWatch();
-    FolderWatch(const FolderWatch&) = delete;
-    FolderWatch& operator=(const FolderWatch&) = delete;
-
-    // Takes the notices that arrived, so that the next wait waits again; true when the entry
-    // watched for was among them (or notices were lost, so it may have been).
-    bool clear();
-    int descriptor() const { return fd_; }
-
-  private:
-    int fd_;
-    std::string name_;
 };
 
 // What a wait saw of one source.

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <thread>
 
 namespace {
@@ -22,16 +21,10 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kPassSpacing{1};
-// After the folder watch fired, the endpoint may be there a moment before it takes
-// connections: the next few attempts come this soon.
-constexpr milliseconds kQuickRetry{10};
-constexpr int kQuickRetries = 10;
 
 WaitPlan plan = WaitPlan::NoSimulator;
 milliseconds cap{kNoSimulatorWaitCapMs};
 bool capTaken = false;
-std::optional<sky::FolderWatch> endpointWatch;
-int quickRetries = 0;
 
 Clock::time_point lastPass{};
 milliseconds fixedPass{0};
@@ -43,7 +36,7 @@ bool panelGone = false;
 bool panelQuiet = false;
 
 // The sources of one wait, in this order.
-enum Source : std::size_t { Wake, Simulator, Panel, Endpoint, SourceCount };
+enum Source : std::size_t { Wake, Simulator, Panel, SourceCount };
 
 // Whether the pass may go on without waiting for anything but the spacing.
 bool workPending() {
@@ -59,11 +52,9 @@ sky::WaitSet& waitSet() {
     return set;
 }
 std::uint64_t sessionIdentity = 0;
-std::uint64_t endpointIdentity = 0;
 
-// One wait on the sources; true when it ended for nothing but other entries appearing beside
-// the endpoint, so the caller may wait again for what is left of its length.
-bool waitOnce(milliseconds length) {
+// One wait on the sources, for at most `length`.
+void waitForSources(milliseconds length) {
     sky::WaitSet& set = waitSet();
     sky::WakeSignal& wake = workerWakeSignal();
     set.watch(Wake, wake.descriptor());
@@ -72,53 +63,18 @@ bool waitOnce(milliseconds length) {
     const bool watchPanel = hardwareconnected.load(std::memory_order_relaxed) == 1 && !panelGone;
     set.watch(Panel, watchPanel ? panelDescriptor : -1,
               reinterpret_cast<std::uintptr_t>(panelPort));
-    set.watch(Endpoint,
-              plan == WaitPlan::NoSimulator && endpointWatch ? endpointWatch->descriptor() : -1,
-              endpointIdentity);
     std::array<sky::WaitSource, sky::kMaxWaitSources> sources{};
     set.wait(sources, length);
     if (sources[Wake].ready) wake.clear();
-    bool endpointSeen = false;
-    if (sources[Endpoint].ready && endpointWatch->clear()) {
-        endpointSeen = true;
-        quickRetries = kQuickRetries;
-    }
     panelQuiet = watchPanel && panelDescriptor >= 0 && !sources[Panel].ready;
     if (sources[Panel].gone) panelGone = true; // the device went: not watched until it changes
-    const bool otherSource = sources[Wake].ready || sources[Simulator].ready ||
-                             sources[Simulator].gone || sources[Panel].ready || sources[Panel].gone;
-    return sources[Endpoint].ready && !endpointSeen && !otherSource;
-}
-
-void waitForSources() {
-    milliseconds length = cap;
-    if (plan == WaitPlan::Session) {
-        waitOnce(length); // no folder is watched: nothing to wait for again
-        return;
-    }
-    if (quickRetries > 0) {
-        --quickRetries;
-        length = std::min(length, kQuickRetry);
-    }
-    const Clock::time_point end = Clock::now() + length;
-    while (waitOnce(length)) {
-        const auto left = std::chrono::ceil<milliseconds>(end - Clock::now());
-        if (left <= milliseconds(0)) return;
-        length = left;
-    }
 }
 
 } // namespace
 
 void setWaitPlan(WaitPlan next) {
-    if (next == WaitPlan::NoSimulator && !endpointWatch) {
-        endpointWatch.emplace(sky::simConnectFolder(), sky::simConnectEndpointName());
-        ++endpointIdentity;
-    } else if (next == WaitPlan::Session) {
-        endpointWatch.reset();
-        quickRetries = 0;
+    if (next == WaitPlan::Session)
         ++sessionIdentity; // a session has just been opened: its descriptor is a new file
-    }
     if (next == plan && capTaken) return;
     plan = next;
     cap = milliseconds(
@@ -136,7 +92,7 @@ void waitForWork() {
     if (workPending()) {
         panelQuiet = false;
     } else {
-        waitForSources();
+        waitForSources(cap);
     }
     const Clock::time_point now = Clock::now();
     if (now < earliest) {
@@ -173,8 +129,6 @@ int fixedPassFromEnvironment() {
 }
 
 void resetPassWait() {
-    endpointWatch.reset();
-    quickRetries = 0;
     panelPort = nullptr;
     panelDescriptor = -1;
     panelGone = false;

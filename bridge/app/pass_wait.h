@@ -1,9 +1,9 @@
 // The simulator worker's wait, in front of each pass's dispatch (the profile frame's pass
 // wait) and between open attempts while no session is open.  It ends as soon as there is
 // something to do: a message on the simulator session, bytes from the panel, a request another
-// thread posted (wakeWorkers, workers.h), an entry appearing in the folder of the simulator's
-// endpoint while no session is open; or when its cap passes (50 ms with a session, so that the
-// passes that run on the simulator's clock still come; 1 s without, the slow retry of the open).
+// thread posted (wakeWorkers, workers.h); or when its cap passes (50 ms with a session, so that
+// the passes that run on the simulator's clock still come; 1 s without: the retry of the open,
+// since nothing tells a client that a simulator has started listening).
 // Passes stay at least 1 ms apart.  While the input buffer still holds a whole panel message,
 // or the session has gone, only that spacing is kept.  Simulator worker only.
 #pragma once
@@ -13,16 +13,14 @@
 // What the worker is doing, which decides what its wait watches and how long it lasts at most.
 enum class WaitPlan {
     Session,     // a session is open: the session, the panel and the wake-ups
-    NoSimulator, // none is: the endpoint's folder, the panel and the wake-ups
+    NoSimulator, // none is: the panel and the wake-ups
 };
 
 // The caps of the two plans, in milliseconds (the lengths tests may change, platform/clock.h).
 inline constexpr int kSessionWaitCapMs = 50;
 inline constexpr int kNoSimulatorWaitCapMs = 1000;
 
-// Sets the plan.  The caps are taken here, and the folder watch made here, never per pass; the
-// watch is made before the open attempt it serves, so an endpoint that appears after the
-// attempt wakes the wait that follows it.
+// Sets the plan.  The caps are taken here, never per pass.
 void setWaitPlan(WaitPlan plan);
 
 // The wait.  The worker installs it as the frame's pass wait and calls it itself between open
@@ -38,5 +36,5 @@ bool panelReadDue(HANDLE port);
 void setFixedPass(int ms);
 int fixedPassFromEnvironment();
 
-// Forgets the panel's port and the folder watch (the worker ends).
+// Forgets the panel's port (the worker ends).
 void resetPassWait();

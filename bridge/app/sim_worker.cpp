@@ -25,6 +25,7 @@
 #include "bridge/sim/identification.h"
 
 #include <mutex>
+#include <string>
 
 std::atomic<std::int32_t> MSFSstartloop{0};
 std::atomic<std::int32_t> MSFStrend_on{0};
@@ -73,6 +74,17 @@ void readPanel() {
 
 // ---- Opening the session ---------------------------------------------------------------
 
+// Why the simulator cannot be reached, or why its session broke, goes to the log once, and
+// again only when the reason changes: a user whose panel stays unserved can tell why.
+std::string loggedStatus;
+
+void logSimConnectStatus() {
+    std::string now = sky::simConnectStatus();
+    if (now.empty() || now == loggedStatus) return;
+    logAppend("\n" + now);
+    loggedStatus = std::move(now);
+}
+
 bool openSession() {
     // A session given up after its failures is released before the next one; the
     // simulator keeps no client that never comes back, and no socket is left behind.
@@ -88,6 +100,7 @@ void sessionOpened() {
     initsimvar();
     initlvar();
     initcommands();
+    loggedStatus.clear();
     MSFSON = 1;
     failcount = 0;
     if (old_MSFSON != 1) {
@@ -125,6 +138,7 @@ void simulatorAbsent() {
         }
         old_MSFSON = 0;
     }
+    logSimConnectStatus();
     if (!passRan) waitForWork();
 }
 
@@ -232,6 +246,7 @@ bool dispatchCounted() {
         MSFSON = 1;
         return true;
     }
+    logSimConnectStatus(); // a session the simulator's side broke says why
     if (++failcount >= kSessionEndFailures) {
         MSFSON = 0;
         if (autostart == 1) trayRequest();

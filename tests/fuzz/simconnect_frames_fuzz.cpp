@@ -1,9 +1,9 @@
-// The SimConnect wire decoder over any bytes in any cut: the first byte picks the
-// side (the client's decoder of simulator messages, or the simulator's decoder of
-// client calls), then each step takes one control byte (the length of the next
-// piece).  Every frame handed out must have the size its first word claims, within
-// the bounds; a broken stream must stay broken; names in call records must read
-// safely.
+// The SimConnect network protocol's framing over any bytes in any cut: the first byte picks
+// the side (the client's decoder of simulator messages, or the simulator's decoder of client
+// packets), then each step takes one control byte (the length of the next piece).  Every frame
+// handed out must have the size its first word claims, within the bounds; a broken stream must
+// stay broken and tell the size that broke it; a packet's type must map to a call or to none;
+// names in call records must read safely.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,16 +20,32 @@ void check(bool ok) {
 }
 
 void checkCall(const std::vector<std::uint8_t>& frame) {
-    CallHeader header;
+    PacketHeader header;
     std::memcpy(&header, frame.data(), sizeof header);
-    const auto size = callRecordSize(header.kind);
+    check(header.size == frame.size());
+    const auto kind = callOfType(header.type);
+    if (!kind) {
+        check((header.type & 0xff000000u) != kCallTypeMark);
+        return;
+    }
+    const auto size = callRecordSize(*kind);
     if (!size || frame.size() - sizeof header < *size) return;
-    // Every named record starts its name at a fixed place; reading it must stop
-    // inside the field whatever the bytes.
-    if (header.kind == Call::Open) {
+    // Every named record holds its name at a fixed place; reading it must stop inside the
+    // field whatever the bytes.
+    const std::uint8_t* record = frame.data() + sizeof header;
+    if (*kind == Call::Open) {
         OpenCall call;
-        std::memcpy(&call, frame.data() + sizeof header, sizeof call);
+        std::memcpy(&call, record, sizeof call);
         if (auto name = getName(call.name)) check(name->size() < kNameLen);
+    } else if (*kind == Call::MapClientDataNameToID) {
+        MapClientDataNameCall call;
+        std::memcpy(&call, record, sizeof call);
+        if (auto name = getName(call.name)) check(name->size() < kNameLen);
+    } else if (*kind == Call::AddToDataDefinition) {
+        AddToDataDefinitionCall call;
+        std::memcpy(&call, record, sizeof call);
+        if (auto name = getName(call.datumName)) check(name->size() < kNameLen);
+        if (auto unit = getName(call.unitsName)) check(unit->size() < kNameLen);
     }
 }
 
@@ -45,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (size >= 1) {
         const std::size_t length = std::min<std::size_t>(data[0], size - 1);
         const bool wasBroken = decoder.broken();
+        const std::uint32_t brokenBy = decoder.brokenSize();
         decoder.feed(data + 1, length);
         data += 1 + length;
         size -= 1 + length;
@@ -61,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 checkCall(*frame);
             }
         }
-        if (wasBroken) check(decoder.broken());
+        if (wasBroken) check(decoder.broken() && decoder.brokenSize() == brokenBy);
+        if (decoder.broken())
+            check(decoder.brokenSize() < minFrame || decoder.brokenSize() > kMaxFrame);
         check(decoder.pending() <= 2 * static_cast<std::size_t>(kMaxFrame) + 256);
     }
     return 0;

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <netinet/in.h>
 #include <random>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -30,9 +32,9 @@ standin::Scenario scenarioFrom(const std::string& json) {
 class SimConnectSession : public ::testing::Test {
   protected:
     void startStandin(const std::string& json) {
-        sim = std::make_unique<standin::Standin>(scenarioFrom(json), address);
+        sim = std::make_unique<standin::Standin>(scenarioFrom(json), endpoint.port());
         std::string error;
-        ASSERT_TRUE(sim->listen(error)) << error;
+        ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
     }
     void TearDown() override {
@@ -49,8 +51,7 @@ class SimConnectSession : public ::testing::Test {
         return false;
     }
 
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
+    standin::TestEndpoint endpoint;
     std::unique_ptr<standin::Standin> sim;
     HANDLE h = nullptr;
 };
@@ -179,15 +180,14 @@ TEST_F(SimConnectSession, QuitFromTheSimulatorArrivesBeforeTheConnectionEnds) {
 
 // ---- malformed input on either side ----
 
-int rawConnect(const std::string& address) {
-    int fd = sky::simwire::connectLocal(address);
-    EXPECT_GE(fd, 0);
+int rawConnect(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     return fd;
-}
-
-void sendWords(int fd, std::initializer_list<std::uint32_t> words) {
-    std::vector<std::uint32_t> v(words);
-    ::send(fd, v.data(), v.size() * 4, MSG_NOSIGNAL);
 }
 
 bool peerClosed(int fd, int timeoutMs) {
@@ -201,7 +201,24 @@ bool peerClosed(int fd, int timeoutMs) {
     return false;
 }
 
-TEST_F(SimConnectSession, StandinRefusesBadFramesAndKeepsServing) {
+// A client packet's header words followed by `body` words.
+std::vector<std::uint32_t> packet(std::uint32_t type, std::vector<std::uint32_t> body,
+                                  std::uint32_t version = sky::simwire::kProtocolVersion) {
+    std::vector<std::uint32_t> words = {static_cast<std::uint32_t>(16 + 4 * body.size()), version,
+                                        type, 7};
+    words.insert(words.end(), body.begin(), body.end());
+    return words;
+}
+
+std::vector<std::uint32_t> openPacket(std::uint32_t version) {
+    sky::simwire::OpenCall call{};
+    sky::simwire::putName(call.name, "raw");
+    std::vector<std::uint32_t> body(sizeof call / 4);
+    std::memcpy(body.data(), &call, sizeof call);
+    return packet(0xf0000001u, body, version);
+}
+
+TEST_F(SimConnectSession, StandinRefusesBadPacketsAndKeepsServing) {
     startStandin(kScenario);
     struct Case {
         const char* what;
@@ -209,34 +226,38 @@ TEST_F(SimConnectSession, StandinRefusesBadFramesAndKeepsServing) {
         bool closes;
     };
     const std::vector<Case> cases = {
-        {"size below the header", {4, 1}, true},
-        {"size above the maximum", {sky::simwire::kMaxFrame + 1, 1}, true},
-        {"unknown call kind", {8, 999}, false},
-        {"call before open", {8 + 12, 11, 0, 0, 0}, false},
-        {"open of the wrong size", {8 + 4, 1, 0}, false},
+        {"size below the header", {12, 5, 0xf0000001u}, true},
+        {"size above the maximum", {sky::simwire::kMaxFrame + 1, 5, 0xf0000001u, 0}, true},
+        {"unknown call kind", packet(0xf0000999u, {}), false},
+        {"type without the call mark", packet(0x05, {0, 0, 0, 0, 0}), false},
+        {"call before open", packet(0xf0000005u, {0, 0, 0, 0, 0}), false},
+        {"open of the wrong size", packet(0xf0000001u, {0}), false},
+        {"protocol version newer than the edition's", openPacket(7), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        int fd = rawConnect(address);
+        int fd = rawConnect(endpoint.port());
         ::send(fd, c.words.data(), c.words.size() * 4, MSG_NOSIGNAL);
         EXPECT_EQ(peerClosed(fd, c.closes ? 2000 : 100), c.closes);
         ::close(fd);
     }
-    // A truncated frame followed by a close is simply dropped.
-    int fd = rawConnect(address);
-    sendWords(fd, {300, 1, 0});
+    // A truncated packet followed by a close is simply dropped.
+    int fd = rawConnect(endpoint.port());
+    const std::vector<std::uint32_t> cut = {300, 5, 0xf0000001u};
+    ::send(fd, cut.data(), cut.size() * 4, MSG_NOSIGNAL);
     ::close(fd);
     // The stand-in still serves a proper client.
     Pump pump(open());
     EXPECT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_OPEN));
-    EXPECT_TRUE(hasRecord("\trefused\t999\t8\tunknown call"));
+    EXPECT_TRUE(hasRecord("\trefused\t2457\t16\tunknown call"));
+    EXPECT_TRUE(hasRecord("\trefused\topen\t7\tprotocol version"));
 }
 
 // A fake simulator that sends what a test gives it.
 class FakeSimulator {
   public:
-    explicit FakeSimulator(const std::string& address) {
-        listenFd = sky::simwire::listenLocal(address);
+    explicit FakeSimulator(std::uint16_t port) {
+        listenFd = sky::simwire::listenLoopback(port, true);
         EXPECT_GE(listenFd, 0);
     }
     ~FakeSimulator() {
@@ -265,7 +286,7 @@ std::vector<std::uint8_t> recvFrame(DWORD size, DWORD id, std::size_t actual) {
 }
 
 TEST_F(SimConnectSession, ClientRefusesMalformedMessagesWithoutCrashing) {
-    FakeSimulator fake(address);
+    FakeSimulator fake(endpoint.port());
     Pump pump(open());
     fake.accept();
     // Unknown kind: delivered (callers ignore it). An open message too short for its
@@ -278,25 +299,12 @@ TEST_F(SimConnectSession, ClientRefusesMalformedMessagesWithoutCrashing) {
     ASSERT_EQ(pump.received().size(), 2u);
     EXPECT_EQ(pump.received()[0].id, 99u);
     EXPECT_EQ(pump.last(), SIMCONNECT_S_OK);
-    // An oversized frame breaks the stream: the connection counts as gone.
+    // An oversized message breaks the stream: the connection counts as gone, and says why.
     fake.send(recvFrame(sky::simwire::kMaxFrame + 8, SIMCONNECT_RECV_ID_EVENT, 12));
     EXPECT_TRUE(pump.until([&] { return pump.last() != SIMCONNECT_S_OK; }, 2000));
-}
-
-// A simulator socket that another user put in place is not talked to; our own
-// simulator and one the system runs are.
-TEST(SimConnectPeer, OnlyThisUserOrTheSystemIsTrusted) {
-    struct Case {
-        uid_t peer, self;
-        bool trusted;
-    };
-    const Case cases[] = {
-        {1000, 1000, true},  {0, 1000, true},   {65534, 1000, false},
-        {1000, 1001, false}, {65534, 0, false}, {0, 0, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(sky::simwire::peerTrusted(c.peer, c.self), c.trusted)
-            << "peer " << c.peer << " self " << c.self;
+    EXPECT_EQ(sky::simConnectStatus(),
+              "SimConnect: session dropped: the simulator sent a message of 65544 bytes, above "
+              "the limit of 65536");
 }
 
 TEST(FrameDecoder, SplitsAStreamFedInPiecesOfAnySize) {

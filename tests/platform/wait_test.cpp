@@ -3,8 +3,6 @@
 
 #include <array>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -66,48 +64,6 @@ TEST(WaitSet, ANumberThatComesBackForAnotherFileIsWatchedUnderItsNewIdentity) {
     second.put();
     set.wait(seen, 5s);
     EXPECT_TRUE(seen[1].ready);
-}
-
-class FolderWatchTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "skywait-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    bool readable(const sky::FolderWatch& watch) {
-        sky::WaitSet set;
-        set.watch(0, watch.descriptor());
-        Seen seen;
-        set.wait(seen, 0s);
-        return seen[0].ready;
-    }
-    std::filesystem::path folder;
-};
-
-TEST_F(FolderWatchTest, OnlyTheEntryWatchedForCounts) {
-    sky::FolderWatch watch(folder, "sim.sock");
-    ASSERT_GE(watch.descriptor(), 0);
-    EXPECT_FALSE(readable(watch));
-    std::ofstream(folder / "other.sock") << "";
-    std::filesystem::create_directory(folder / "sim.sock.d");
-    EXPECT_TRUE(readable(watch)); // the system wakes the wait for any entry
-    EXPECT_FALSE(watch.clear());  // but none of these was the endpoint
-    EXPECT_FALSE(readable(watch));
-    std::ofstream(folder / "sim.sock") << "";
-    EXPECT_TRUE(watch.clear());
-}
-
-TEST_F(FolderWatchTest, AnEntryMovedInCountsAndAFolderThatIsNotThereGivesNoDescriptor) {
-    sky::FolderWatch watch(folder, "sim.sock");
-    std::ofstream(folder.parent_path() / (folder.filename().string() + ".tmp")) << "";
-    std::filesystem::rename(folder.parent_path() / (folder.filename().string() + ".tmp"),
-                            folder / "sim.sock");
-    EXPECT_TRUE(watch.clear());
-    sky::FolderWatch missing(folder / "absent", "sim.sock");
-    EXPECT_EQ(missing.descriptor(), -1);
-    EXPECT_FALSE(missing.clear());
 }
 
 } // namespace

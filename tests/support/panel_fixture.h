@@ -178,7 +178,7 @@ class PanelFixture : public ::testing::Test {
 // and the client events registered, for the events a sender gives the simulator.
 class SimSession {
   public:
-    SimSession() : sim_(standin::Scenario{}, address_) {}
+    SimSession() : sim_(standin::Scenario{}, endpoint_.port()) {}
     ~SimSession() {
         if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
         hSimconnect = nullptr;
@@ -186,7 +186,7 @@ class SimSession {
 
     void open() {
         std::string error;
-        ASSERT_TRUE(sim_.listen(error)) << error;
+        ASSERT_TRUE(sim_.listen(error, true)) << error;
         sim_.start();
         ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
                   SIMCONNECT_S_OK);
@@ -226,8 +226,7 @@ class SimSession {
 
   private:
     static constexpr int marker = 872; // an event no sender sends
-    std::string address_ = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env_{address_};
+    standin::TestEndpoint endpoint_;
     standin::Standin sim_;
     unsigned markers_ = 0;
 };

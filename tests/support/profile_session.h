@@ -40,8 +40,8 @@ class ProfileSession : public PanelPort {
         std::string error;
         auto scenario = standin::parseScenario(scenario_, error);
         ASSERT_TRUE(scenario) << error;
-        sim = std::make_unique<standin::Standin>(*scenario, address);
-        ASSERT_TRUE(sim->listen(error)) << error;
+        sim = std::make_unique<standin::Standin>(*scenario, endpoint.port());
+        ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
         ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0), 0);
         refreshDisplayOnSimStart = resetDISPLAY; // as the worker puts the layers together
@@ -131,8 +131,7 @@ class ProfileSession : public PanelPort {
         return got;
     }
 
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
+    standin::TestEndpoint endpoint;
     std::unique_ptr<standin::Standin> sim;
 
   private:

@@ -47,8 +47,8 @@ class AddonModel : public ::testing::Test {
         std::string error;
         auto s = standin::parseScenario(json, error);
         ASSERT_TRUE(s) << error;
-        sim = std::make_unique<standin::Standin>(*s, address);
-        ASSERT_TRUE(sim->listen(error)) << error;
+        sim = std::make_unique<standin::Standin>(*s, endpoint.port());
+        ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
         ASSERT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
         pump = std::make_unique<Pump>(h);
@@ -69,8 +69,7 @@ class AddonModel : public ::testing::Test {
                                        SIMCONNECT_EVENT_FLAG_GROUPID_IS_PRIORITY);
     }
 
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
+    standin::TestEndpoint endpoint;
     std::unique_ptr<standin::Standin> sim;
     HANDLE h = nullptr;
     std::unique_ptr<Pump> pump;
@@ -291,44 +290,21 @@ class StandinProcess : public ::testing::Test {
     void writeScenario(const std::string& json) { std::ofstream(scenarioFile) << json; }
 
     void startProgram() {
-        int in[2], out[2];
-        ASSERT_EQ(::pipe(in), 0);
-        ASSERT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&fa, in[1]);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        std::string program = SIM_STANDIN_PATH;
-        std::vector<std::string> args = {program,    "--socket", address,
-                                         "--record", recordFile, scenarioFile.string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(in[0]);
-        ::close(out[1]);
-        toProgram = in[1];
-        fromProgram = out[0];
-        ASSERT_EQ(readLine(), "ready");
+        auto started = standin::startStandinProgram(
+            SIM_STANDIN_PATH, {"--record", recordFile, scenarioFile.string()});
+        ASSERT_TRUE(started);
+        program = *started;
+        pid = program.pid;
+        toProgram = program.toProgram;
+        fromProgram = program.fromProgram;
+        // Each start takes a free port of its own: the client finds it in its configuration.
+        standin::writeSimConnectConfig(endpoint.folder(), program.port);
     }
     void stopProgram(int sig) {
-        if (pid <= 0) return;
-        ::kill(pid, sig);
-        int status;
-        ::waitpid(pid, &status, 0);
+        standin::stopStandinProgram(program, sig);
         pid = -1;
-        ::close(toProgram);
-        ::close(fromProgram);
     }
-    std::string readLine() {
-        std::string line;
-        char c;
-        while (::read(fromProgram, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
+    std::string readLine() { return standin::readProgramLine(fromProgram); }
     std::string command(const std::string& line) {
         std::string l = line + "\n";
         [[maybe_unused]] auto n = ::write(toProgram, l.data(), l.size());
@@ -343,8 +319,8 @@ class StandinProcess : public ::testing::Test {
     std::filesystem::path dir;
     std::filesystem::path scenarioFile;
     std::string recordFile;
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
+    standin::TestEndpoint endpoint;
+    standin::StandinProgram program;
     pid_t pid = -1;
     int toProgram = -1;
     int fromProgram = -1;
@@ -366,7 +342,7 @@ TEST_F(StandinProcess, KilledMidSessionDispatchFailsAndANewStandinTakesANewOpen)
     SimConnect_Close(h);
     h = nullptr;
 
-    startProgram(); // same address: the stale socket is replaced
+    startProgram(); // a new simulator, as the old one was killed
     openSession();
     EXPECT_EQ(pump->received().front().as<SIMCONNECT_RECV_OPEN>().dwApplicationVersionMajor, 12u);
 }

@@ -63,11 +63,7 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
 
 } // namespace
 
-Rig::Rig(Options options)
-    : options_(std::move(options)), dir_(makeFolder()),
-      // The endpoint in the rig's own folder, which nothing else writes to: the bridge watches
-      // that folder for it while the simulator is away.
-      address_((dir_ / "simconnect.sock").string()) {
+Rig::Rig(Options options) : options_(std::move(options)), dir_(makeFolder()) {
     namespace fs = std::filesystem;
     fs::create_directories(dir_ / "start" / "Velmora");
     fs::create_directories(dir_ / "appdata");
@@ -93,9 +89,12 @@ Rig::Rig(Options options)
         return a.kind == standin::TimedAction::Kind::SimStart;
     });
     panel_ = std::make_unique<sky::emu::PanelEmulator>(dir_ / "ports", options_.com);
-    sim_ = std::make_unique<standin::Standin>(options_.scenario, address_);
+    sim_ = std::make_unique<standin::Standin>(options_.scenario, 0);
     std::string error;
     if (!sim_->listen(error)) throw std::runtime_error("stand-in: " + error);
+    // The bridge finds the stand-in as it finds a simulator on another machine: through the
+    // SimConnect.cfg in its working directory.
+    standin::writeSimConnectConfig(dir_ / "start", sim_->port());
     sim_->start();
 }
 
@@ -112,7 +111,7 @@ void Rig::startBridge() {
     const std::map<std::string, std::string> overrides = {
         {"QT_QPA_PLATFORM", "offscreen"},
         {"SKYBRIDGE_PORTS", (dir_ / "ports").string()},
-        {"SKYBRIDGE_SIMCONNECT", address_},
+        {"HOME", dir_.string()},
         {"APPDATA", (dir_ / "appdata").string()},
         {"LOCALAPPDATA", (dir_ / "local").string()},
         {"XDG_RUNTIME_DIR", (dir_ / "run").string()},

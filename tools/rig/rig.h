@@ -1,5 +1,6 @@
 // Three parties on real links, for the end-to-end tests and the benchmark: the simulator
-// stand-in in this process on a socket of its own, the panel emulator on a pseudo-terminal
+// stand-in in this process on a loopback port of its own (named by the SimConnect.cfg in the
+// bridge's start directory), the panel emulator on a pseudo-terminal
 // in a ports folder of its own, and skybridge as a child process (offscreen) in a temporary
 // folder that holds its start directory, settings, session folder and Community folder.
 // Nothing is shared with another rig, so rigs run in parallel.  Use from one thread.
@@ -88,7 +89,6 @@ class Rig {
   private:
     Options options_;
     std::filesystem::path dir_;
-    std::string address_;
     std::unique_ptr<sky::emu::PanelEmulator> panel_;
     std::unique_ptr<standin::Standin> sim_;
     pid_t pid_ = -1;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <set>
 #include <sstream>
@@ -143,7 +145,7 @@ template <typename Rec>
 std::vector<std::uint8_t> message(Rec rec, DWORD id, std::size_t fixedSize = sizeof(Rec),
                                   const std::vector<std::uint8_t>& tail = {}) {
     rec.dwSize = static_cast<DWORD>(fixedSize + tail.size());
-    rec.dwVersion = 1;
+    rec.dwVersion = kProtocolVersion;
     rec.dwID = id;
     std::vector<std::uint8_t> out(fixedSize);
     std::memcpy(out.data(), &rec, fixedSize);
@@ -179,9 +181,8 @@ struct Standin::Conn {
     bool held = false; // holds output for the end of the next frame
 };
 
-Standin::Standin(Scenario scenario, std::string address, std::filesystem::path recordFile)
-    : scenario_(std::move(scenario)), address_(std::move(address)),
-      recordPath_(std::move(recordFile)) {
+Standin::Standin(Scenario scenario, std::uint16_t port, std::filesystem::path recordFile)
+    : scenario_(std::move(scenario)), port_(port), recordPath_(std::move(recordFile)) {
     vars_ = scenario_.variables;
     if (!vars_.count("ZULU TIME")) vars_["ZULU TIME"] = kZuluStart;
     areas_ = scenario_.areas;
@@ -197,21 +198,20 @@ Standin::~Standin() {
     stop();
     std::lock_guard lock(mutex_);
     doQuit();
-    if (listenFd_ >= 0) {
-        ::close(listenFd_);
-        ::unlink(address_.c_str());
-    }
+    if (listenFd_ >= 0) ::close(listenFd_);
     for (int fd : wakePipe_)
         if (fd >= 0) ::close(fd);
 }
 
-bool Standin::listen(std::string& error) {
+bool Standin::listen(std::string& error, bool shared) {
     std::lock_guard lock(mutex_);
-    listenFd_ = listenLocal(address_);
+    listenFd_ = listenLoopback(port_, shared);
     if (listenFd_ < 0) {
-        error = "cannot listen on " + address_ + ": " + std::strerror(errno);
+        error = "cannot listen on 127.0.0.1:" + std::to_string(port_) + ": " + std::strerror(errno);
+        if (errno == EACCES && port_ < 1024) error += " (ports below 1024 need privileges)";
         return false;
     }
+    port_ = boundPort(listenFd_);
     return true;
 }
 
@@ -344,6 +344,9 @@ void Standin::acceptClients() {
     for (;;) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
+        // A frame's messages go out in one write already: nothing to gain by holding them.
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         auto c = std::make_unique<Conn>();
         c->fd = fd;
         conns_.push_back(std::move(c));
@@ -412,29 +415,38 @@ void Standin::flush(Conn& c) {
 }
 
 void Standin::handleCall(Conn& c, const std::vector<std::uint8_t>& frame) {
-    CallHeader header;
+    PacketHeader header;
     std::memcpy(&header, frame.data(), sizeof header);
-    const auto expected = callRecordSize(header.kind);
+    const std::optional<Call> kind = callOfType(header.type);
+    const auto expected = kind ? callRecordSize(*kind) : std::nullopt;
     const std::size_t body = frame.size() - sizeof header;
     const std::uint8_t* p = frame.data() + sizeof header;
     const bool sizeOk =
-        expected && (callHasVariableTail(header.kind) ? body >= *expected : body == *expected);
+        expected && (callHasVariableTail(*kind) ? body >= *expected : body == *expected);
     const bool opened = c.session >= 0;
     auto refuse = [&](const char* why) {
-        record(tabbed({"refused", str(static_cast<DWORD>(header.kind)), str(frame.size()), why}));
+        record(tabbed({"refused", str(header.type & ~kCallTypeMark), str(frame.size()), why}));
         SIMCONNECT_RECV_EXCEPTION e{};
         e.dwException = 1;
-        e.dwSendID = static_cast<DWORD>(header.kind);
+        e.dwSendID = header.sendId;
         send(c, message(e, SIMCONNECT_RECV_ID_EXCEPTION));
     };
     if (!sizeOk) return refuse(expected ? "wrong size" : "unknown call");
-    if (!opened && header.kind != Call::Open) return refuse("not open");
-    if (opened && header.kind == Call::Open) return refuse("already open");
+    if (!opened && *kind != Call::Open) return refuse("not open");
+    if (opened && *kind == Call::Open) return refuse("already open");
     auto read = [&](auto& rec) { std::memcpy(&rec, p, sizeof rec); };
     SessionInfo* s = opened ? &sessions_[static_cast<std::size_t>(c.session)] : nullptr;
 
-    switch (header.kind) {
+    switch (*kind) {
     case Call::Open: {
+        // The 2020 edition knows protocol versions up to its own, 5; the 2024 edition also its
+        // own, 6.  A client that speaks a newer one is turned away.
+        const std::uint32_t newest = scenario_.applicationMajor >= 12 ? 6 : 5;
+        if (header.version < 2 || header.version > newest) {
+            record(tabbed({"refused", "open", str(header.version), "protocol version"}));
+            closeConn(c, "protocol version");
+            return;
+        }
         OpenCall call;
         read(call);
         auto name = getName(call.name);
@@ -443,12 +455,14 @@ void Standin::handleCall(Conn& c, const std::vector<std::uint8_t>& frame) {
         sessions_.push_back(SessionInfo{});
         sessions_.back().clientName = *name;
         sessions_.back().connected = true;
+        sessions_.back().protocolVersion = header.version;
         ++sessionsOpened_;
         if (firstOpenMs_ < 0) firstOpenMs_ = nowMs();
-        record(tabbed({"open", std::to_string(c.session), *name}));
+        record(tabbed({"open", std::to_string(c.session), *name, str(header.version)}));
         SIMCONNECT_RECV_OPEN o{};
         std::strncpy(o.szApplicationName, kAppName, sizeof o.szApplicationName - 1);
         o.dwApplicationVersionMajor = static_cast<DWORD>(scenario_.applicationMajor);
+        o.dwSimConnectVersionMajor = static_cast<DWORD>(scenario_.applicationMajor);
         send(c, message(o, SIMCONNECT_RECV_ID_OPEN));
         return;
     }

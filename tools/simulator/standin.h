@@ -1,5 +1,6 @@
-// The simulator stand-in: listens on a local stream socket for SimConnect client
-// sessions and answers them as the simulator and its companion add-on would,
+// The simulator stand-in: listens on TCP, on the loopback address only, for SimConnect client
+// sessions in the simulator's network protocol and answers them as the simulator and its
+// companion add-on would,
 // following a scenario.  It records every registration, event and variable write
 // (in memory and, when given, one line each appended to a record file).
 //
@@ -68,6 +69,7 @@ struct EventReg {
 };
 struct SessionInfo {
     std::string clientName;
+    std::uint32_t protocolVersion = 0;
     bool connected = false;
     std::map<DWORD, std::string> systemEvents;
     std::map<DWORD, std::vector<DatumDef>> dataDefinitions;
@@ -81,13 +83,15 @@ struct SessionInfo {
 
 class Standin {
   public:
-    Standin(Scenario scenario, std::string address, std::filesystem::path recordFile = {});
+    // Listens at `port` on 127.0.0.1 once listen() is called; 0 takes any free port.
+    Standin(Scenario scenario, std::uint16_t port, std::filesystem::path recordFile = {});
     ~Standin();
     Standin(const Standin&) = delete;
     Standin& operator=(const Standin&) = delete;
 
-    // Binds the socket; false (with `error`) when that fails.
-    bool listen(std::string& error);
+    // Binds the socket; false (with `error`) when that fails.  `shared`: the port is held by a
+    // socket of this process that never listens (a test's port kept across simulator starts).
+    bool listen(std::string& error, bool shared = false);
     // Runs the loop on a thread of its own until stop().
     void start();
     // Orderly end: every session gets a quit message, then the socket closes.
@@ -118,7 +122,8 @@ class Standin {
     // is locked (the same rule).
     void setDataSentListener(std::function<void(DWORD requestId, std::uint64_t frame)> listener);
     SessionInfo session(std::size_t index) const;
-    const std::string& address() const { return address_; }
+    // The port it listens on (known once listen() succeeded).
+    std::uint16_t port() const { return port_; }
 
   private:
     struct Conn;
@@ -148,7 +153,7 @@ class Standin {
     std::int64_t nowMs() const;
 
     Scenario scenario_;
-    std::string address_;
+    std::uint16_t port_;
     std::filesystem::path recordPath_;
     std::ofstream recordFile_;
     mutable std::mutex mutex_;

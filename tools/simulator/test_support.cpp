@@ -1,34 +1,113 @@
 #include "tools/simulator/test_support.h"
 
+#include "platform/simconnect_config.h"
+#include "platform/simconnect_wire.h"
+
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
-#include <random>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace standin {
 
-std::string uniqueSocketAddress() {
-    static std::atomic<int> counter{0};
-    std::random_device rd;
-    return "/tmp/skysim-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-           std::to_string(rd() % 100000) + ".sock";
+TestEndpoint::TestEndpoint() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        throw std::runtime_error(std::string("no loopback port: ") + std::strerror(errno));
+    port_ = sky::simwire::boundPort(fd_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "skysim-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error(std::string("no folder: ") + std::strerror(errno));
+    folder_ = pattern;
+    writeSimConnectConfig(folder_, port_);
+    sky::setSimConnectConfigFolders({folder_});
 }
 
-ScopedSimConnectAddress::ScopedSimConnectAddress(const std::string& address) {
-    const char* prev = std::getenv("SKYBRIDGE_SIMCONNECT");
-    hadPrevious_ = prev != nullptr;
-    if (prev != nullptr) previous_ = prev;
-    ::setenv("SKYBRIDGE_SIMCONNECT", address.c_str(), 1);
+TestEndpoint::~TestEndpoint() {
+    sky::setSimConnectConfigFolders({});
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    if (fd_ >= 0) ::close(fd_);
 }
 
-ScopedSimConnectAddress::~ScopedSimConnectAddress() {
-    if (hadPrevious_)
-        ::setenv("SKYBRIDGE_SIMCONNECT", previous_.c_str(), 1);
-    else
-        ::unsetenv("SKYBRIDGE_SIMCONNECT");
+void writeSimConnectConfig(const std::filesystem::path& folder, std::uint16_t port) {
+    std::ofstream(folder / sky::kSimConnectConfigName)
+        << "[SimConnect]\nProtocol=IPv4\nAddress=127.0.0.1\nPort=" << port << "\n";
+}
+
+std::optional<StandinProgram> startStandinProgram(const std::string& program,
+                                                  const std::vector<std::string>& args) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+    std::vector<std::string> all = {program, "--port", "0"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    StandinProgram p;
+    const int spawned = posix_spawn(&p.pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
+    ::close(out[1]);
+    p.toProgram = in[1];
+    p.fromProgram = out[0];
+    if (spawned != 0) {
+        p.pid = -1;
+        stopStandinProgram(p, SIGKILL);
+        return std::nullopt;
+    }
+    const std::string ready = readProgramLine(p.fromProgram);
+    const int port = ready.starts_with("ready ") ? std::atoi(ready.c_str() + 6) : 0;
+    if (port <= 0 || port > 65535) {
+        stopStandinProgram(p, SIGKILL);
+        return std::nullopt;
+    }
+    p.port = static_cast<std::uint16_t>(port);
+    return p;
+}
+
+void stopStandinProgram(StandinProgram& program, int signal) {
+    if (program.pid > 0) {
+        ::kill(program.pid, signal);
+        ::waitpid(program.pid, nullptr, 0);
+    }
+    for (int fd : {program.toProgram, program.fromProgram})
+        if (fd >= 0) ::close(fd);
+    program = StandinProgram{};
+}
+
+std::string readProgramLine(int fd) {
+    std::string line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
 }
 
 void Pump::collect(SIMCONNECT_RECV* p, DWORD cb, void* ctx) {

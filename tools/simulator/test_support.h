@@ -1,33 +1,63 @@
 // Helpers for tests that talk to the simulator stand-in through the SimConnect
-// client layer: unique socket addresses and a pump that keeps copies of every
-// message received.  For one test thread.
+// client layer: a loopback port of the test's own that the client layer of the process is
+// pointed at, and a pump that keeps copies of every message received.  For one test thread.
 #pragma once
 
 #include "platform/simconnect.h"
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace standin {
 
-// A socket address no other test uses (short enough for a local socket).
-std::string uniqueSocketAddress();
-
-// Points the SimConnect layer of this process at `address` for the object's life.
-class ScopedSimConnectAddress {
+// A loopback port of one test, and the SimConnect layer of this process pointed at it (a
+// SimConnect.cfg naming it, in a folder that stands in for the working directory and the home
+// folder) for the object's life.  The port is held by a socket that never listens, so no other
+// program takes it while the test runs: each stand-in the test starts on it (listen(error,
+// true)) takes it over, and between two of them a connection is refused, as by a machine whose
+// simulator is not running.
+class TestEndpoint {
   public:
-    explicit ScopedSimConnectAddress(const std::string& address);
-    ~ScopedSimConnectAddress();
-    ScopedSimConnectAddress(const ScopedSimConnectAddress&) = delete;
-    ScopedSimConnectAddress& operator=(const ScopedSimConnectAddress&) = delete;
+    TestEndpoint();
+    ~TestEndpoint();
+    TestEndpoint(const TestEndpoint&) = delete;
+    TestEndpoint& operator=(const TestEndpoint&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // The folder that holds the SimConnect.cfg (a program the test starts there finds it).
+    const std::filesystem::path& folder() const { return folder_; }
 
   private:
-    std::string previous_;
-    bool hadPrevious_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::filesystem::path folder_;
 };
+
+// Writes a SimConnect.cfg naming 127.0.0.1:`port` into `folder`.
+void writeSimConnectConfig(const std::filesystem::path& folder, std::uint16_t port);
+
+// The stand-in as its own program (so that it can die without a word), on any free port, its
+// standard input and output on pipes of the caller's.
+struct StandinProgram {
+    pid_t pid = -1;
+    int toProgram = -1;   // its control channel
+    int fromProgram = -1; // its answers
+    std::uint16_t port = 0;
+};
+// Starts `program` with "--port 0" and `args`, and reads the port it prints with "ready";
+// nothing when it cannot be started or prints no port.
+std::optional<StandinProgram> startStandinProgram(const std::string& program,
+                                                  const std::vector<std::string>& args);
+// Kills it with `signal`, waits for it and closes the pipes.
+void stopStandinProgram(StandinProgram& program, int signal);
+// One line it printed, without its line end ("" at the end of its output).
+std::string readProgramLine(int fd);
 
 struct Received {
     DWORD id = 0;

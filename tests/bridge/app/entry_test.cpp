@@ -27,7 +27,11 @@ namespace {
 
 constexpr const char* kBanner = "------Velmora MSFS RWK version 2.3.9 loaded------\n";
 // The banner and the simulator worker's first state line (no simulator runs in these tests).
-const std::string kStartedLog = std::string(kBanner) + "\nMSFS OFF.";
+// Started without the simulator: the off line, and why it cannot be reached (nothing listens
+// where a SimConnect client looks without a SimConnect.cfg).
+const std::string kStartedLog =
+    std::string(kBanner) + "\nMSFS OFF." +
+    "\nSimConnect: cannot connect to 127.0.0.1:500 (built-in default): Connection refused";
 
 // skybridge started in the environment's start directory with its own session.
 std::unique_ptr<QProcess> startBridge(const BridgeEnv& env, const QStringList& args = {}) {
@@ -159,7 +163,8 @@ TEST(Entry, AutomaticStartWithAutoStartOffEndsTheProgram) {
     ASSERT_TRUE(finished(*bridge));
     EXPECT_EQ(bridge->exitCode(), 0);
     const std::string log = readFile(env.settings() / "Velmora_log.txt");
-    EXPECT_TRUE(log == kBanner || log == kStartedLog) << log;
+    // It may end before its first open attempt, or between the lines of that attempt.
+    EXPECT_TRUE(log.starts_with(kBanner) && kStartedLog.starts_with(log)) << log;
 }
 
 TEST(Entry, SigtermEndsTheBridgeCleanlyFromTheTray) {

@@ -14,13 +14,6 @@
 #include <algorithm>
 #include <csignal>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 using apptest::waitUntil;
 using apptest::WorkerTest;
 
@@ -44,25 +37,15 @@ class SimWorker : public WorkerTest {
     ~SimWorker() override { killProgram(); }
     // The stand-in as its own program, so that it can die without a word.
     void startProgram() {
-        std::vector<std::string> args = {SIM_STANDIN_PATH, "--socket", address,
-                                         std::string(SKY_SCENARIOS) + "/stock-a20n-2024.json"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&fa);
+        auto started = standin::startStandinProgram(
+            SIM_STANDIN_PATH, {std::string(SKY_SCENARIOS) + "/stock-a20n-2024.json"});
+        ASSERT_TRUE(started);
+        program = *started;
+        // Each start takes a free port of its own: the worker finds it in its configuration.
+        standin::writeSimConnectConfig(endpoint.folder(), program.port);
     }
-    void killProgram() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    pid_t pid = -1;
+    void killProgram() { standin::stopStandinProgram(program, SIGKILL); }
+    standin::StandinProgram program;
 };
 
 TEST_F(SimWorker, WithoutTheSimulatorOneOffLineAndThePanelsAnswersAreHandled) {
@@ -229,8 +212,8 @@ TEST_F(SimWorker, AddonMissingAnsweredYesGoesBackToTheInstallPagePaused) {
 
 // The worker's wait with every cap an hour long (the supervision worker's periods too, so it
 // asks the panel once and then keeps still): whatever the worker does after its first passes
-// shows that something woke it.  The simulator's endpoint lies in a folder of the test's own, so
-// that nothing else appearing beside it wakes the worker.
+// shows that something woke it.  With such caps the open is not tried again once it has
+// failed, so the tests that need the simulator start it first.
 class PassWait : public WorkerTest {
   protected:
     // A stand-in whose simulation does not run: no frames, no data, only what a call sends.
@@ -239,8 +222,8 @@ class PassWait : public WorkerTest {
         auto scenario = standin::parseScenario("{}", error);
         ASSERT_TRUE(scenario) << error;
         scenario->frameHz = 1e-4;
-        sim = std::make_unique<standin::Standin>(*scenario, ownAddress);
-        ASSERT_TRUE(sim->listen(error)) << error;
+        sim = std::make_unique<standin::Standin>(*scenario, endpoint.port());
+        ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
     }
     // Runs the window until the worker has taken everything the panel sent on the first
@@ -252,8 +235,6 @@ class PassWait : public WorkerTest {
     }
 
     sky::ScopedWaitLength hourLong{[](int ms) { return ms >= 50 ? 3600 * 1000 : ms; }};
-    std::string ownAddress = (env.session() / "sim.sock").string();
-    standin::ScopedSimConnectAddress ownSimAddress{ownAddress};
 };
 
 TEST_F(PassWait, PanelMessagesEndTheWaitAndASecondBufferedOneDoesNotWait) {
@@ -271,8 +252,8 @@ TEST_F(PassWait, PanelMessagesEndTheWaitAndASecondBufferedOneDoesNotWait) {
 }
 
 TEST_F(PassWait, ASimulatorMessageEndsTheWaitAndIsActedOnAtOnce) {
-    ASSERT_NO_FATAL_FAILURE(startQuietly());
     ASSERT_NO_FATAL_FAILURE(startStillSimulator());
+    ASSERT_NO_FATAL_FAILURE(startQuietly());
     ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 1; }, kLong)) << log();
     ASSERT_TRUE(waitUntil([] { return old_aircraft == 0; }, kLong)); // set up once
     panel->clearReceived();
@@ -281,8 +262,8 @@ TEST_F(PassWait, ASimulatorMessageEndsTheWaitAndIsActedOnAtOnce) {
 }
 
 TEST_F(PassWait, APostedRequestEndsTheWait) {
-    ASSERT_NO_FATAL_FAILURE(startQuietly());
     ASSERT_NO_FATAL_FAILURE(startStillSimulator());
+    ASSERT_NO_FATAL_FAILURE(startQuietly());
     ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 1; }, kLong)) << log();
     ASSERT_TRUE(waitUntil([] { return old_aircraft == 0; }, kLong));
     panel->clearReceived();
@@ -291,27 +272,16 @@ TEST_F(PassWait, APostedRequestEndsTheWait) {
     EXPECT_TRUE(waitUntil([&] { return holdsRun(panelTexts(), kUnsupportedSetup); }, kLong));
 }
 
-TEST_F(PassWait, TheSimulatorIsConnectedAsSoonAsItsEndpointAppears) {
-    ASSERT_NO_FATAL_FAILURE(startQuietly());
-    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 1; }, kLong));
-    ASSERT_NO_FATAL_FAILURE(startStillSimulator());
-    EXPECT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 1 && MSFSON == 1; }, kLong))
-        << log();
-}
-
-// Where the endpoint's folder cannot be watched (here it is not there yet), the slow retry
-// still finds the simulator.
-TEST_F(SimWorker, TheSlowRetryFindsASimulatorWhoseFolderCannotBeWatched) {
-    const auto folder = env.root() / "later";
-    standin::ScopedSimConnectAddress later{(folder / "sim.sock").string()};
+// Nothing tells a client that a simulator has started listening: the open is tried again
+// each time the worker's wait ends, at the latest when its cap passes.
+TEST_F(SimWorker, ASimulatorStartedLaterIsFoundByTheRetry) {
     start();
     ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 1; }, kLong));
-    std::filesystem::create_directory(folder);
     std::string error;
     auto scenario = standin::parseScenario("{}", error);
     ASSERT_TRUE(scenario) << error;
-    sim = std::make_unique<standin::Standin>(*scenario, (folder / "sim.sock").string());
-    ASSERT_TRUE(sim->listen(error)) << error;
+    sim = std::make_unique<standin::Standin>(*scenario, endpoint.port());
+    ASSERT_TRUE(sim->listen(error, true)) << error;
     sim->start();
     EXPECT_TRUE(waitUntil([&] { return logCount("\nMSFS ON.") == 1 && MSFSON == 1; }, kLong))
         << log();

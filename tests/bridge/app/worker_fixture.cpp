@@ -70,9 +70,9 @@ void WorkerTest::startSimulator(const std::string& scenarioJson, bool addon) {
 
 void WorkerTest::startSimulator(const standin::Scenario& scenario, bool addon) {
     std::string error;
-    sim = std::make_unique<standin::Standin>(scenario, address);
+    sim = std::make_unique<standin::Standin>(scenario, endpoint.port());
     sim->setAddonInstalled(addon);
-    ASSERT_TRUE(sim->listen(error)) << error;
+    ASSERT_TRUE(sim->listen(error, true)) << error;
     sim->start();
 }
 

@@ -49,8 +49,7 @@ class WorkerTest : public ::testing::Test {
     sky::ScopedSleep fast_;
     sky::ScopedWaitLength fastPeriods_;
     BridgeEnv env;
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress simAddress{address};
+    standin::TestEndpoint endpoint;
     std::unique_ptr<sky::emu::PanelEmulator> panel;
     std::unique_ptr<standin::Standin> sim;
     BoxAnswerer boxes;

@@ -351,9 +351,9 @@ class TakeOffConfig : public PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
-        sim_ = std::make_unique<standin::Standin>(standin::Scenario{}, address_);
+        sim_ = std::make_unique<standin::Standin>(standin::Scenario{}, endpoint_.port());
         std::string error;
-        ASSERT_TRUE(sim_->listen(error)) << error;
+        ASSERT_TRUE(sim_->listen(error, true)) << error;
         sim_->start();
         ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
                   SIMCONNECT_S_OK);
@@ -396,8 +396,7 @@ class TakeOffConfig : public PanelFixture {
     }
 
   private:
-    std::string address_ = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env_{address_};
+    standin::TestEndpoint endpoint_;
     std::unique_ptr<standin::Standin> sim_;
     unsigned markers_ = 0;
 };

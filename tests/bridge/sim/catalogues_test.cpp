@@ -18,8 +18,8 @@ class Registration : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string error;
-        sim = std::make_unique<standin::Standin>(standin::Scenario{}, address);
-        ASSERT_TRUE(sim->listen(error)) << error;
+        sim = std::make_unique<standin::Standin>(standin::Scenario{}, endpoint.port());
+        ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
     }
     void TearDown() override {
@@ -45,8 +45,7 @@ class Registration : public ::testing::Test {
         }
     }
 
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
+    standin::TestEndpoint endpoint;
     std::unique_ptr<standin::Standin> sim;
 };
 

@@ -128,8 +128,8 @@ class DispatchCoreSession : public ::testing::Test {
         std::string error;
         auto s = standin::parseScenario(json, error);
         ASSERT_TRUE(s) << error;
-        sim = std::make_unique<standin::Standin>(*s, address);
-        ASSERT_TRUE(sim->listen(error)) << error;
+        sim = std::make_unique<standin::Standin>(*s, endpoint.port());
+        ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
     }
     void openSession(bool registerCatalogues = true) {
@@ -168,8 +168,7 @@ class DispatchCoreSession : public ::testing::Test {
     }
 
     Probe p;
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
+    standin::TestEndpoint endpoint;
     std::unique_ptr<standin::Standin> sim;
 };
 
@@ -530,10 +529,9 @@ TEST(ShippedScenarios, SessionIdentifiesTheAircraftAndHearsTheAddon) {
         std::string error;
         auto scenario = standin::loadScenario(dir / c.file, error);
         ASSERT_TRUE(scenario) << error;
-        const std::string address = standin::uniqueSocketAddress();
-        standin::ScopedSimConnectAddress env(address);
-        standin::Standin sim(*scenario, address);
-        ASSERT_TRUE(sim.listen(error)) << error;
+        standin::TestEndpoint endpoint;
+        standin::Standin sim(*scenario, endpoint.port());
+        ASSERT_TRUE(sim.listen(error, true)) << error;
         sim.start();
         ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
                   SIMCONNECT_S_OK);

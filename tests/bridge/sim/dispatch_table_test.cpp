@@ -79,8 +79,8 @@ class DispatchTableSession : public ::testing::Test {
         auto scenario = standin::parseScenario(
             R"({"frame_hz": 250, "atc_model": "A320", "title": "Some A320"})", error);
         ASSERT_TRUE(scenario) << error;
-        sim = std::make_unique<standin::Standin>(*scenario, address);
-        ASSERT_TRUE(sim->listen(error)) << error;
+        sim = std::make_unique<standin::Standin>(*scenario, endpoint.port());
+        ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
         ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
                   SIMCONNECT_S_OK);
@@ -104,8 +104,7 @@ class DispatchTableSession : public ::testing::Test {
         return true;
     }
 
-    std::string address = standin::uniqueSocketAddress();
-    standin::ScopedSimConnectAddress env{address};
+    standin::TestEndpoint endpoint;
     std::unique_ptr<standin::Standin> sim;
 };
 
