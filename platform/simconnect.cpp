@@ -75,7 +75,8 @@ int remainingMs(Clock::time_point deadline) {
 
 HRESULT sendBytes(Session* s, const std::vector<std::uint8_t>& bytes) {
     if (s == nullptr || s->gone) return SIMCONNECT_E_FAIL;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kSendTimeoutMs);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(sky::waitLengthMs(kSendTimeoutMs));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n =

@@ -1,7 +1,7 @@
 #include "platform/simconnect_config.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>

@@ -23,9 +23,8 @@ stop() {
 }
 trap stop INT TERM EXIT
 
-# Everything of this run stays in its folder: ports, simulator socket, settings, log.
+# Everything of this run stays in its folder: ports, simulator configuration, settings, log.
 export SKYBRIDGE_PORTS=$run/ports
-export SKYBRIDGE_SIMCONNECT=$run/simconnect.sock
 export APPDATA=$run/appdata
 start=$run/start
 mkdir -p "$SKYBRIDGE_PORTS" "$APPDATA" "$start/Velmora"
@@ -41,8 +40,18 @@ printf '%s' "$run/community2024" >"$start/Velmora/path2024.txt"
 printf '0' >"$start/Velmora/expedstatus.txt"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=offscreen; fi
 
-"$build/tools/simulator/sim-standin" "$scenario" </dev/null >/dev/null &
+# The stand-in listens on a free loopback port and prints it with "ready"; the bridge finds it
+# through the SimConnect.cfg in its working directory, as it finds a simulator elsewhere.
+"$build/tools/simulator/sim-standin" --port 0 "$scenario" </dev/null >"$run/standin.out" &
 pids=($! "${pids[@]}")
+port=""
+for _ in $(seq 200); do
+    port=$(sed -n 's/^ready \([0-9]*\)$/\1/p' "$run/standin.out")
+    [ -n "$port" ] && break
+    sleep 0.05
+done
+[ -n "$port" ] || { echo "run.sh: the simulator stand-in did not start" >&2; exit 1; }
+printf '[SimConnect]\nProtocol=IPv4\nAddress=127.0.0.1\nPort=%s\n' "$port" >"$start/SimConnect.cfg"
 "$build/tools/panel_emulator/panel-emulator" --com 3 </dev/null > >(sed -u 's/^/panel: /') &
 pids=($! "${pids[@]}")
 # The pseudo-terminal is linked once the emulator runs.

@@ -1,0 +1,245 @@
+// Where the SimConnect client looks for the simulator (SimConnect.cfg, its look-up order and
+// its default), and what an open that cannot reach it does: fail at once, say why, never hold
+// the caller; and a simulator that stops taking data cannot hold it either.
+#include "platform/clock.h"
+#include "platform/simconnect.h"
+#include "platform/simconnect_config.h"
+#include "platform/simconnect_wire.h"
+#include "tools/simulator/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+TEST(SimConnectConfig, SectionsKeysAndValuesAreReadAsTheSimulatorsClientLibraryReadsThem) {
+    struct Case {
+        const char* what;
+        const char* text;
+        unsigned index;
+        const char* endpoint; // "address:port", or the error's text after "f: "
+    };
+    const Case cases[] = {
+        {"plain", "[SimConnect]\nProtocol=IPv4\nAddress=192.168.1.20\nPort=500\n", 0,
+         "192.168.1.20:500"},
+        {"any case, spaces, CRLF, comments",
+         "; the sim PC\r\n[simconnect]\r\n  protocol = ipv4 \r\n# here\r\nADDRESS=10.0.0.7\r\n"
+         "port=4506\r\nMaxReceiveSize=4096\r\n",
+         0, "10.0.0.7:4506"},
+        {"numbered section zero", "[SimConnect.0]\nProtocol=Ipv4\nAddress=localhost\nPort=5000", 0,
+         "127.0.0.1:5000"},
+        {"the index picks its section",
+         "[SimConnect]\nProtocol=IPv4\nAddress=127.0.0.1\nPort=1\n"
+         "[SimConnect.2]\nProtocol=IPv4\nAddress=10.1.1.1\nPort=2\n",
+         2, "10.1.1.1:2"},
+        {"other sections are not read",
+         "[Other]\nProtocol=IPv4\nAddress=10.0.0.1\nPort=9\n[SimConnect]\nProtocol=IPv4\n"
+         "Address=10.0.0.2\nPort=10\n",
+         0, "10.0.0.2:10"},
+        {"empty file", "", 0, "no [SimConnect] section"},
+        {"only another index", "[SimConnect.1]\nProtocol=IPv4\nAddress=10.0.0.1\nPort=9\n", 0,
+         "no [SimConnect] section"},
+        {"no port", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.1\n", 0,
+         "[SimConnect] needs Protocol, Address and Port"},
+        {"pipe", "[SimConnect]\nProtocol=Pipe\nAddress=.\nPort=Custom/SimConnect\n", 0,
+         "Protocol=Pipe is not served here: only IPv4"},
+        {"host name", "[SimConnect]\nProtocol=IPv4\nAddress=simpc\nPort=500\n", 0,
+         "Address=simpc is not an IPv4 address such as 192.168.1.20"},
+        {"control character", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.1\x1b[2J\nPort=500\n",
+         0, "Address=10.0.0.1?[2J is not an IPv4 address such as 192.168.1.20"},
+        {"port zero", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.1\nPort=0\n", 0,
+         "Port=0 is not a port number"},
+        {"port too large", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.1\nPort=65536\n", 0,
+         "Port=65536 is not a port number"},
+        {"port not a number", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.1\nPort=-5\n", 0,
+         "Port=-5 is not a port number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto config = sky::parseSimConnectConfig(c.text, c.index, "f");
+        if (config.endpoint) {
+            EXPECT_EQ(config.endpoint->address + ":" + std::to_string(config.endpoint->port),
+                      c.endpoint);
+            EXPECT_EQ(config.endpoint->source, "f");
+            EXPECT_EQ(config.error, "");
+        } else {
+            EXPECT_EQ(config.error, std::string("f: ") + c.endpoint);
+        }
+    }
+}
+
+class ConfigFolders : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "skycfg-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        std::filesystem::create_directories(root / "work");
+        std::filesystem::create_directories(root / "home");
+        sky::setSimConnectConfigFolders({root / "work", root / "home"});
+    }
+    void TearDown() override {
+        sky::setSimConnectConfigFolders({});
+        std::filesystem::remove_all(root);
+    }
+    void write(const std::string& folder, const std::string& text) {
+        std::ofstream(root / folder / sky::kSimConnectConfigName) << text;
+    }
+    std::filesystem::path root;
+};
+
+TEST_F(ConfigFolders, TheWorkingDirectoryComesFirstThenTheHomeFolderThenTheDefault) {
+    auto config = sky::findSimConnectConfig(0);
+    ASSERT_TRUE(config.endpoint);
+    EXPECT_EQ(config.endpoint->address, "127.0.0.1");
+    EXPECT_EQ(config.endpoint->port, 500);
+    EXPECT_EQ(config.endpoint->source, "built-in default");
+    EXPECT_FALSE(sky::findSimConnectConfig(1).endpoint); // an index needs a file that has it
+
+    write("home", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.2\nPort=502\n");
+    config = sky::findSimConnectConfig(0);
+    ASSERT_TRUE(config.endpoint);
+    EXPECT_EQ(config.endpoint->address, "10.0.0.2");
+    EXPECT_EQ(config.endpoint->source, "SimConnect.cfg in " + (root / "home").string());
+
+    // A broken file in the working directory decides: the home folder's is not tried.
+    write("work", "[SimConnect]\nProtocol=IPv6\nAddress=::1\nPort=501\n");
+    config = sky::findSimConnectConfig(0);
+    EXPECT_FALSE(config.endpoint);
+    EXPECT_EQ(config.error, "SimConnect.cfg in " + (root / "work").string() +
+                                ": Protocol=IPv6 is not served here: only IPv4");
+}
+
+TEST_F(ConfigFolders, AFolderOrAHugeFileInPlaceOfTheConfigurationIsRefused) {
+    std::filesystem::create_directory(root / "work" / sky::kSimConnectConfigName);
+    EXPECT_EQ(sky::findSimConnectConfig(0).error,
+              "SimConnect.cfg in " + (root / "work").string() + ": not a plain file");
+    std::filesystem::remove(root / "work" / sky::kSimConnectConfigName);
+    write("work", std::string(100 * 1024, ';'));
+    EXPECT_EQ(sky::findSimConnectConfig(0).error,
+              "SimConnect.cfg in " + (root / "work").string() + ": too large to be one");
+}
+
+// ---- Opening against what the configuration names ----------------------------------------
+
+class OpenAttempt : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (h != nullptr) SimConnect_Close(h);
+    }
+    HRESULT open() { return SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0); }
+    // An open that fails must come back at once, whatever the network does.
+    void expectQuickFailure() {
+        const auto t0 = Clock::now();
+        EXPECT_NE(open(), SIMCONNECT_S_OK);
+        EXPECT_EQ(h, nullptr);
+        EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
+    }
+    std::string source() const { return "SimConnect.cfg in " + endpoint.folder().string(); }
+
+    standin::TestEndpoint endpoint;
+    HANDLE h = nullptr;
+};
+
+TEST_F(OpenAttempt, NothingListeningFailsAtOnceAndSaysWhere) {
+    expectQuickFailure();
+    EXPECT_EQ(sky::simConnectStatus(), "SimConnect: cannot connect to 127.0.0.1:" +
+                                           std::to_string(endpoint.port()) + " (" + source() +
+                                           "): Connection refused");
+}
+
+TEST_F(OpenAttempt, ABrokenConfigurationFailsAndSaysWhatIsWrong) {
+    std::ofstream(endpoint.folder() / sky::kSimConnectConfigName)
+        << "[SimConnect]\nProtocol=IPv4\nAddress=sim-pc\nPort=500\n";
+    expectQuickFailure();
+    EXPECT_EQ(sky::simConnectStatus(),
+              "SimConnect: " + source() +
+                  ": Address=sim-pc is not an IPv4 address such as 192.168.1.20");
+}
+
+// A simulator whose machine does not answer yet: the connection is left pending (the open
+// fails at once), a later open picks it up once the network completes it, and one that never
+// completes is given up with its reason.  A listener whose queue is full plays that machine: the
+// system drops further connection requests until the queue has room.
+TEST_F(OpenAttempt, AConnectionTheNetworkHasNotCompletedIsPickedUpLaterOrGivenUp) {
+    const int listener = sky::simwire::listenLoopback(endpoint.port(), true);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    // Fill the queue with connections nobody accepts.
+    std::vector<int> fillers;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(endpoint.port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 2; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    {
+        sky::ScopedWaitLength quick([](int ms) { return ms == 5000 ? 300 : ms; });
+        const std::string before = sky::simConnectStatus();
+        expectQuickFailure();
+        EXPECT_EQ(sky::simConnectStatus(), before); // still under way: nothing new to say
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        expectQuickFailure();
+        EXPECT_EQ(sky::simConnectStatus(), "SimConnect: cannot connect to 127.0.0.1:" +
+                                               std::to_string(endpoint.port()) + " (" +
+                                               source() + "): no answer");
+    }
+
+    // Room in the queue: the next attempt's request is answered on one of its retries.
+    expectQuickFailure();
+    while (true) {
+        const int taken = ::accept(listener, nullptr, nullptr);
+        if (taken < 0) break;
+        ::close(taken);
+    }
+    for (int fd : fillers) ::close(fd);
+    ::listen(listener, 16);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    HRESULT result = SIMCONNECT_E_FAIL;
+    while (result != SIMCONNECT_S_OK && Clock::now() < deadline) {
+        result = open();
+        if (result != SIMCONNECT_S_OK) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(result, SIMCONNECT_S_OK);
+    EXPECT_EQ(sky::simConnectStatus(), "");
+    ::close(listener);
+}
+
+// A simulator that takes the connection but stops reading: the calls fill what the network
+// holds, then one waits its bounded time, the session is dropped with its reason, and every
+// call after it fails at once.
+TEST_F(OpenAttempt, ASimulatorThatStopsReadingCannotHoldTheCaller) {
+    const int listener = sky::simwire::listenLoopback(endpoint.port(), true);
+    ASSERT_GE(listener, 0);
+    const int small = 4096;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_EQ(open(), SIMCONNECT_S_OK);
+    sky::ScopedWaitLength quick([](int ms) { return ms == 2000 ? 200 : ms; });
+    const int sndbuf = 4096;
+    ::setsockopt(sky::simConnectDescriptor(h), SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+    const auto t0 = Clock::now();
+    int calls = 0;
+    while (calls < 1000000 && SimConnect_TransmitClientEvent(h, 0, 203, 0, 1, 16) == SIMCONNECT_S_OK)
+        ++calls;
+    EXPECT_LT(calls, 1000000);
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_EQ(sky::simConnectStatus(), "SimConnect: session dropped: the simulator stopped taking data");
+    EXPECT_EQ(sky::simConnectDescriptor(h), -1);
+    EXPECT_NE(SimConnect_CallDispatch(h, nullptr, nullptr), SIMCONNECT_S_OK);
+    ::close(listener);
+}
+
+} // namespace
