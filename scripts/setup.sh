@@ -28,6 +28,21 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
 
+# Node.js and npm run the independent SimConnect client that the conformance tests hold ours
+# against; the client itself comes pinned by tests/platform/conformance/package-lock.json.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    echo "installing: nodejs npm"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq nodejs npm
+fi
+conformance=tests/platform/conformance
+if [ ! -f "$conformance/node_modules/.package-lock.json" ] ||
+    [ "$conformance/package-lock.json" -nt "$conformance/node_modules/.package-lock.json" ]; then
+    npm ci --prefix "$conformance" --no-audit --no-fund --loglevel=error
+fi
+
 build_dir="${1:-build}"
 shift || true
 cmake -S . -B "$build_dir" -G Ninja "$@"

@@ -54,8 +54,8 @@ TEST(SimConnectConfig, SectionsKeysAndValuesAreReadAsTheSimulatorsClientLibraryR
          "Protocol=Pipe is not served here: only IPv4"},
         {"host name", "[SimConnect]\nProtocol=IPv4\nAddress=simpc\nPort=500\n", 0,
          "Address=simpc is not an IPv4 address such as 192.168.1.20"},
-        {"control character", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.1\x1b[2J\nPort=500\n",
-         0, "Address=10.0.0.1?[2J is not an IPv4 address such as 192.168.1.20"},
+        {"control character", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.1\x1b[2J\nPort=500\n", 0,
+         "Address=10.0.0.1?[2J is not an IPv4 address such as 192.168.1.20"},
         {"port zero", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.1\nPort=0\n", 0,
          "Port=0 is not a port number"},
         {"port too large", "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.1\nPort=65536\n", 0,
@@ -152,9 +152,9 @@ class OpenAttempt : public ::testing::Test {
 
 TEST_F(OpenAttempt, NothingListeningFailsAtOnceAndSaysWhere) {
     expectQuickFailure();
-    EXPECT_EQ(sky::simConnectStatus(), "SimConnect: cannot connect to 127.0.0.1:" +
-                                           std::to_string(endpoint.port()) + " (" + source() +
-                                           "): Connection refused");
+    EXPECT_EQ(sky::simConnectStatus(),
+              "SimConnect: cannot connect to 127.0.0.1:" + std::to_string(endpoint.port()) + " (" +
+                  source() + "): Connection refused");
 }
 
 TEST_F(OpenAttempt, ABrokenConfigurationFailsAndSaysWhatIsWrong) {
@@ -193,9 +193,9 @@ TEST_F(OpenAttempt, AConnectionTheNetworkHasNotCompletedIsPickedUpLaterOrGivenUp
         EXPECT_EQ(sky::simConnectStatus(), before); // still under way: nothing new to say
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         expectQuickFailure();
-        EXPECT_EQ(sky::simConnectStatus(), "SimConnect: cannot connect to 127.0.0.1:" +
-                                               std::to_string(endpoint.port()) + " (" +
-                                               source() + "): no answer");
+        EXPECT_EQ(sky::simConnectStatus(),
+                  "SimConnect: cannot connect to 127.0.0.1:" + std::to_string(endpoint.port()) +
+                      " (" + source() + "): no answer");
     }
 
     // Room in the queue: the next attempt's request is answered on one of its retries.
@@ -232,11 +232,13 @@ TEST_F(OpenAttempt, ASimulatorThatStopsReadingCannotHoldTheCaller) {
     ::setsockopt(sky::simConnectDescriptor(h), SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
     const auto t0 = Clock::now();
     int calls = 0;
-    while (calls < 1000000 && SimConnect_TransmitClientEvent(h, 0, 203, 0, 1, 16) == SIMCONNECT_S_OK)
+    while (calls < 1000000 &&
+           SimConnect_TransmitClientEvent(h, 0, 203, 0, 1, 16) == SIMCONNECT_S_OK)
         ++calls;
     EXPECT_LT(calls, 1000000);
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(5));
-    EXPECT_EQ(sky::simConnectStatus(), "SimConnect: session dropped: the simulator stopped taking data");
+    EXPECT_EQ(sky::simConnectStatus(),
+              "SimConnect: session dropped: the simulator stopped taking data");
     EXPECT_EQ(sky::simConnectDescriptor(h), -1);
     EXPECT_NE(SimConnect_CallDispatch(h, nullptr, nullptr), SIMCONNECT_S_OK);
     ::close(listener);
