@@ -1,7 +1,8 @@
 #include "bridge/installer/discovery.h"
 
 #include "bridge/installer/addon_folders.h"
-#include "platform/known_folders.h"
+#include "bridge/installer/prefix_paths.h"
+#include "bridge/installer/sim_data_folders.h"
 #include "platform/plain_file.h"
 
 #include <filesystem>
@@ -49,25 +50,41 @@ const InstallRow& installRow(int appdata_type, int MSFSversion) {
     return installRows[0]; // unreachable for the values above
 }
 
-bool folderObtained(const S& s, int appdata_type) {
-    return (appdata_type == STEAM ? s.appdata : s.localappdata) == 1;
+const EditionFolders& foldersOf(const S& s, const InstallRow& r) {
+    return s.folders[static_cast<std::size_t>(r.MSFSversion)];
 }
 
-fs::path parentFolder(const S& s, int appdata_type) {
-    return appdata_type == STEAM ? fs::path(s.appdatapath) : fs::path(s.localdatapath) / "Packages";
+bool folderObtained(const S& s, const InstallRow& r) {
+    const EditionFolders& f = foldersOf(s, r);
+    return (r.appdata_type == STEAM ? f.appdata : f.localappdata) == 1;
+}
+
+fs::path parentFolder(const S& s, const InstallRow& r) {
+    const EditionFolders& f = foldersOf(s, r);
+    return r.appdata_type == STEAM ? fs::path(f.appdatapath)
+                                   : fs::path(f.localdatapath) / "Packages";
+}
+
+const std::string& prefixOf(const S& s, const InstallRow& r) {
+    const EditionFolders& f = foldersOf(s, r);
+    return r.appdata_type == STEAM ? f.appdataprefix : f.localdataprefix;
 }
 
 fs::path userCfgFolder(const S& s, const InstallRow& r) {
-    const fs::path data = parentFolder(s, r.appdata_type) / r.entry;
+    const fs::path data = parentFolder(s, r) / r.entry;
     return r.appdata_type == STEAM ? data : data / "LocalCache";
 }
 
-// The packages folder of the last "InstalledPackagesPath" line that holds a quoted value
-// that can be a path (isPathText).
-std::optional<std::string> installedPackagesPath(const fs::path& userCfg) {
+// The quoted values of the last "InstalledPackagesPath" lines: of any line with one, and
+// of a line whose value can be a path (isPathText).
+struct PackagesLines {
+    std::optional<std::string> last, lastPathText;
+};
+
+PackagesLines installedPackagesPaths(const fs::path& userCfg) {
     constexpr std::string_view key = "InstalledPackagesPath";
     PlainFileIn in(userCfg);
-    std::optional<std::string> value;
+    PackagesLines lines;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.starts_with(key)) continue;
@@ -75,10 +92,25 @@ std::optional<std::string> installedPackagesPath(const fs::path& userCfg) {
         const auto last = line.rfind('"');
         if (first == std::string::npos || last == first || last == first + 1) continue;
         std::string text = line.substr(first + 1, last - first - 1);
-        if (!isPathText(text)) continue;
-        value = std::move(text);
+        if (isPathText(text)) lines.lastPathText = text;
+        lines.last = std::move(text);
     }
-    return value;
+    return lines;
+}
+
+// The Community folder of the packages folder a UserCfg.opt names.  Outside a prefix the
+// text is taken as it stands (a line that cannot be a path is passed over); inside one, the
+// last line's Windows path is translated into the prefix, and one that cannot be names no
+// folder.
+std::optional<std::string> communityOfUserCfg(const fs::path& userCfg, const std::string& prefix) {
+    const PackagesLines lines = installedPackagesPaths(userCfg);
+    if (prefix.empty()) {
+        if (!lines.lastPathText) return std::nullopt;
+        return (fs::path(*lines.lastPathText) / "Community").string();
+    }
+    if (!lines.last) return std::nullopt;
+    const auto folder = windowsPathInPrefix(prefix, *lines.last + "\\Community");
+    return folder ? folder->string() : std::string(communityNotFoundText);
 }
 
 std::string userCfgLookup(S& s, const InstallRow& r) {
@@ -86,10 +118,10 @@ std::string userCfgLookup(S& s, const InstallRow& r) {
     const fs::path folder = userCfgFolder(s, r);
     if (!folderHolds(folder, "UserCfg.opt")) return "0";
     s.*r.userCfg = true;
-    const auto value = installedPackagesPath(folder / "UserCfg.opt");
-    if (!value) return "0";
+    auto community = communityOfUserCfg(folder / "UserCfg.opt", prefixOf(s, r));
+    if (!community) return "0";
     s.*r.userCfgLine = true;
-    return (fs::path(*value) / "Community").string();
+    return std::move(*community);
 }
 
 EditionHalf displayEdition(S& s, int MSFSversion) {
@@ -114,22 +146,27 @@ InstallerState& installerState() {
 }
 
 void readKnownFolders(InstallerState& s) {
-    const auto keep = [](const std::optional<fs::path>& p, std::string& path, std::string& copy,
-                         int& obtained) {
-        obtained = p ? 1 : 0;
-        if (!p) return;
-        path = p->string();
+    const auto keep = [](const std::optional<SimDataFolder>& d, std::string& path,
+                         std::string& copy, int& obtained, std::string& prefix) {
+        obtained = d ? 1 : 0;
+        if (!d) return;
+        path = d->folder.string();
         copy = path;
+        prefix = d->prefix.string();
     };
-    keep(knownFolderPath(KnownFolder::RoamingAppData), s.appdatapath, s.roaminga, s.appdata);
-    keep(knownFolderPath(KnownFolder::LocalAppData), s.localdatapath, s.locala, s.localappdata);
+    for (int v : {MSFS2020, MSFS2024}) {
+        EditionFolders& f = s.folders[static_cast<std::size_t>(v)];
+        const SimDataFolders found = simDataFolders(v);
+        keep(found.roaming, f.appdatapath, f.roaminga, f.appdata, f.appdataprefix);
+        keep(found.local, f.localdatapath, f.locala, f.localappdata, f.localdataprefix);
+    }
 }
 
 std::string searchMSFSversion(InstallerState& s, int appdata_type, int MSFSversion) {
     const InstallRow& r = installRow(appdata_type, MSFSversion);
-    if (folderHolds(parentFolder(s, appdata_type), r.entry)) {
+    if (folderHolds(parentFolder(s, r), r.entry)) {
         s.*r.detected = true;
-        fs::path community = parentFolder(s, appdata_type) / r.entry;
+        fs::path community = parentFolder(s, r) / r.entry;
         if (appdata_type == MICROSOFT_STORE) community /= "LocalCache";
         return (community / "Packages" / "Community").string();
     }
@@ -186,14 +223,15 @@ EditionHalf editionHalf(int summary, const std::string& steamFolder, const std::
 
 std::array<EditionHalf, 2> detectInstalls(InstallerState& s) {
     for (const InstallRow& r : installRows) {
-        if (!folderObtained(s, r.appdata_type)) continue;
+        if (!folderObtained(s, r)) continue;
         s.*r.path = searchMSFSversion(s, r.appdata_type, r.MSFSversion);
         s.*r.userCfgPath = r.MSFSversion == MSFS2020 ? searchMSFSversion_u(s, r.appdata_type)
                                                      : searchMSFSversion2024_u(s, r.appdata_type);
     }
     std::array<EditionHalf, 2> halves = {DisplayVersionDetected(s), DisplayVersion2024Detected(s)};
-    const bool bothFolders = s.appdata == 1 && s.localappdata == 1;
     for (int v : {MSFS2020, MSFS2024}) {
+        const EditionFolders& f = s.folders[static_cast<std::size_t>(v)];
+        const bool bothFolders = f.appdata == 1 && f.localappdata == 1;
         const bool any =
             s.*installRow(STEAM, v).detected || s.*installRow(MICROSOFT_STORE, v).detected;
         if (!any && !bothFolders) {

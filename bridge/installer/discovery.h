@@ -1,6 +1,7 @@
 // Discovery of the simulator installs (2020 and 2024 editions, Steam and Microsoft
-// Store): the user's application-data folders, each install's Community folder, the
-// packages folder its UserCfg.opt names, and the texts of the install page's two halves.
+// Store): each edition's application-data folders (sim_data_folders), each install's
+// Community folder, the packages folder its UserCfg.opt names (translated into the
+// simulator's prefix where it runs in one), and the texts of the install page's two halves.
 // The state lives in InstallerState; window thread only, while the window is built.
 #pragma once
 
@@ -15,12 +16,20 @@ namespace sky {
 inline constexpr int STEAM = 0, MICROSOFT_STORE = 1;
 inline constexpr int MSFS2020 = 0, MSFS2024 = 1;
 
-// What discovery found and what the user chose on the install page.  Flags, once set,
-// stay set.  The Community folder texts are "0" when not found.
-struct InstallerState {
+// Where one edition's installs are looked for: the roaming and local application-data
+// folders of the user it runs as, and the compatibility prefix each lies in (empty when
+// none), into which the Windows paths its UserCfg.opt names are translated.
+struct EditionFolders {
     std::string appdatapath, localdatapath; // the roaming and local application-data folders
     int appdata = 0, localappdata = 0;      // 1 when that folder was obtained
     std::string roaminga, locala;           // copies kept for the browse buttons
+    std::string appdataprefix, localdataprefix;
+};
+
+// What discovery found and what the user chose on the install page.  Flags, once set,
+// stay set.  The Community folder texts are "0" when not found.
+struct InstallerState {
+    std::array<EditionFolders, 2> folders; // by edition
 
     bool STEAMdetected = false, WSdetected = false;
     bool STEAMdetected2024 = false, WSdetected2024 = false;
@@ -68,7 +77,7 @@ inline constexpr std::array<std::string_view, 4> detectionTexts = {
     "The MSFS community folder can't be found.",
 };
 
-// Asks for the two application-data folders (first step of the start-up).
+// Asks for each edition's two application-data folders (first step of the start-up).
 void readKnownFolders(InstallerState& s);
 
 // The install's default Community folder when its data folder is there (setting its
@@ -76,7 +85,8 @@ void readKnownFolders(InstallerState& s);
 std::string searchMSFSversion(InstallerState& s, int appdata_type, int MSFSversion);
 
 // The Community folder named by the install's UserCfg.opt, else "0".  Only for an install
-// already detected.
+// already detected.  Inside a prefix the folder is translated into it; one that cannot be
+// translated gives the no-folder text (communityNotFoundText).
 std::string searchMSFSversion_u(InstallerState& s, int appdata_type);
 std::string searchMSFSversion2024_u(InstallerState& s, int appdata_type);
 

@@ -28,7 +28,7 @@ struct OptionClick {
 // stores the choice (1 Steam, 2 Microsoft Store) and returns what the page shows.
 OptionClick storeOptionClicked(InstallerState& s, int MSFSversion, int appdata_type);
 
-// The folder the edition's folder dialog starts in: the roaming folder after Steam was
+// The folder the edition's folder dialog starts in: its roaming folder after Steam was
 // chosen, the local one after Microsoft Store; nothing keeps the dialog's own.
 std::optional<std::string> browseStartFolder(const InstallerState& s, int MSFSversion);
 

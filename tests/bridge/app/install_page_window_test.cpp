@@ -10,6 +10,8 @@
 #include "bridge/installer/install_page.h"
 #include "platform/clock.h"
 #include "tests/bridge/app/app_fixture.h"
+#include "tests/support/fake_steam.h"
+#include "tests/support/tree_snapshot.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -262,6 +265,102 @@ TEST_F(WindowInstallTest, FolderDialogConfirmedAndCancelled) {
     f.button1->click();
     EXPECT_EQ(startedIn.toStdString(), root.string());
     EXPECT_EQ(text(f.textBox1), chosen.string());
+}
+
+// The simulator under Steam's compatibility layer, as a newcomer has it: no application-data
+// folder named, a home folder whose Steam list names a second library, the 2020 edition's
+// prefix in the default library and the 2024 edition's in the second, each UserCfg.opt naming
+// its packages folder by a Windows path.
+class SteamPrefixInstallTest : public WindowInstallTest {
+  protected:
+    void SetUp() override {
+        WindowInstallTest::SetUp();
+        steam.emplace(root);
+        pfx20 = sky::test::FakeSteam::addPrefix(steam->defaultLibrary, "1250410");
+        pfx24 = sky::test::FakeSteam::addPrefix(steam->secondLibrary, "2537590");
+        data20 = sky::test::FakeSteam::roaming(pfx20) / "Microsoft Flight Simulator";
+        data24 = sky::test::FakeSteam::roaming(pfx24) / "Microsoft Flight Simulator 2024";
+        fs::create_directories(data20 / "Packages" / "Community");
+        fs::create_directories(data24);
+        fs::create_directories(root / "Games" / "MSFS2024" / "Community");
+    }
+
+    void TearDown() override {
+        WindowInstallTest::TearDown();
+        steam.reset();
+    }
+
+    void userCfg(const fs::path& data, const std::string& packages) {
+        writeFile(data / "UserCfg.opt",
+                  "Version 66\r\nInstalledPackagesPath \"" + packages + "\"\r\nGraphics\r\n");
+    }
+
+    // The test's root as a Windows path on the z: drive, in capitals.
+    std::string rootOnZ() const {
+        std::string out = "Z:";
+        for (const auto& step : root.relative_path()) {
+            out += '\\';
+            for (char c : step.string()) out += static_cast<char>(std::toupper(c));
+        }
+        return out;
+    }
+
+    std::optional<sky::test::FakeSteam> steam;
+    fs::path pfx20, pfx24, data20, data24;
+};
+
+TEST_F(SteamPrefixInstallTest, BothPrefixesCommunityFoldersFoundAndInstalled) {
+    userCfg(data20, "c:\\users\\STEAMUSER\\AppData\\roaming\\microsoft flight "
+                    "simulator\\PACKAGES");
+    userCfg(data24, rootOnZ() + "\\games\\msfs2024");
+    const fs::path community20 = data20 / "Packages" / "Community";
+    const fs::path community24 = root / "Games" / "MSFS2024" / "Community";
+
+    MyForm& f = window();
+    ASSERT_TRUE(onInstallPage());
+    EXPECT_EQ(text(f.Verify), "Steam Version is detected.");
+    EXPECT_TRUE(f.Steam->isChecked());
+    EXPECT_EQ(text(f.Path), community20.string());
+    EXPECT_EQ(text(f.label5), "Steam Version is detected.");
+    EXPECT_TRUE(f.radioButton2->isChecked());
+    EXPECT_EQ(text(f.textBox1), community24.string());
+
+    f.Install->click();
+
+    EXPECT_FALSE(onInstallPage());
+    for (const fs::path& community : {community20, community24}) {
+        EXPECT_EQ(readFile(community / "Velmora_WASM_V2.0.7" / "manifest.json"),
+                  readFile(addon / "manifest.json"));
+    }
+    EXPECT_EQ(readFile(pathpath), community20.string());
+    EXPECT_EQ(readFile(path2024), community24.string());
+}
+
+TEST_F(SteamPrefixInstallTest, PathsLeavingThePrefixOrOnAnUnknownDriveAreRefused) {
+    // What the ".." steps would reach from drive_c, with an old add-on version in it that an
+    // Install there would remove.
+    const fs::path outside = root / "outside";
+    fs::create_directories(outside / "Community" / "Velmora_WASM_V1.0.5");
+    std::string up;
+    for (fs::path p = pfx20 / "drive_c"; p != root; p = p.parent_path()) up += "..\\";
+    userCfg(data20, "C:\\" + up + "outside");
+    userCfg(data24, "Q:\\outside");
+    const auto before = sky::test::snapshot(root / "outside");
+
+    MyForm& f = window();
+    EXPECT_EQ(text(f.Verify), "Steam Version is detected.");
+    EXPECT_EQ(text(f.Path), sky::communityNotFoundText);
+    EXPECT_EQ(text(f.label5), "Steam Version is detected.");
+    EXPECT_EQ(text(f.textBox1), sky::communityNotFoundText);
+
+    f.Install->click();
+
+    EXPECT_TRUE(onInstallPage());
+    EXPECT_TRUE(f.foldernotfound->isVisibleTo(&f));
+    EXPECT_TRUE(f.Install->isEnabled());
+    EXPECT_EQ(sky::test::snapshot(outside), before);
+    EXPECT_FALSE(fs::exists(pathpath));
+    EXPECT_FALSE(fs::exists(path2024));
 }
 
 } // namespace

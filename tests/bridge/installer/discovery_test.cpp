@@ -179,8 +179,10 @@ TEST_P(DiscoveryTest, FillsBothHalves) {
 
     InstallerState s;
     readKnownFolders(s);
-    EXPECT_EQ(s.appdata, c.roamingObtained ? 1 : 0);
-    EXPECT_EQ(s.localappdata, c.localObtained ? 1 : 0);
+    for (const EditionFolders& f : s.folders) {
+        EXPECT_EQ(f.appdata, c.roamingObtained ? 1 : 0);
+        EXPECT_EQ(f.localappdata, c.localObtained ? 1 : 0);
+    }
     const auto halves = detectInstalls(s);
 
     const std::array<const Half*, 2> want = {&c.h20, &c.h24};
@@ -218,8 +220,10 @@ TEST_F(InstallerTest, UserCfgFolderReplacesTheDefaultInTheState) {
     EXPECT_EQ(s.steampath_UserCfg, "/games/msfs/Community");
     EXPECT_EQ(s.steampath, "/games/msfs/Community");
     EXPECT_EQ(s.MSpath, "0");
-    EXPECT_EQ(s.roaminga, roaming.string());
-    EXPECT_EQ(s.locala, local.string());
+    for (const EditionFolders& f : s.folders) {
+        EXPECT_EQ(f.roaminga, roaming.string());
+        EXPECT_EQ(f.locala, local.string());
+    }
 }
 
 TEST_F(InstallerTest, UserCfgLookupNeedsTheInstallFirst) {

@@ -49,7 +49,7 @@ TEST_F(InstallerTest, BrowseStartsWhereTheChosenStoreKeepsItsData) {
     EXPECT_EQ(browseStartFolder(s, MSFS2024), std::nullopt);
     storeOptionClicked(s, MSFS2024, MICROSOFT_STORE);
     EXPECT_EQ(browseStartFolder(s, MSFS2024), local.string());
-    s.localappdata = 0; // the local folder was not obtained
+    s.folders[MSFS2024].localappdata = 0; // the local folder was not obtained
     EXPECT_EQ(browseStartFolder(s, MSFS2024), std::nullopt);
 }
 

@@ -5,6 +5,8 @@
 
 #include "bridge/installer/addon_install.h"
 #include "platform/clock.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/tree_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -23,64 +25,6 @@
 namespace sky::test {
 
 namespace fs = std::filesystem;
-
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void writeFile(const fs::path& p, std::string_view content) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-// Every entry below `root` (links not followed) with the content of files and the target
-// of links, to prove that nothing changed there.
-inline std::map<std::string, std::string> snapshot(const fs::path& root) {
-    std::map<std::string, std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        const auto rel = it->path().lexically_relative(root).string();
-        if (it->is_symlink()) {
-            out[rel] = "link:" + fs::read_symlink(it->path()).string();
-        } else if (it->is_directory()) {
-            out[rel] = "dir";
-        } else {
-            out[rel] = "file:" + readFile(it->path());
-        }
-    }
-    return out;
-}
-
-// Sets or unsets environment variables for the life of the object.
-class ScopedEnv {
-  public:
-    void set(const char* name, const std::optional<std::string>& value) {
-        if (!saved_.contains(name)) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 // The install page as the tests see it.
 struct RecordingPage : InstallPage {
@@ -123,6 +67,7 @@ class InstallerTest : public ::testing::Test {
         writeFile(addon / "manifest.json", "{\"package_version\": \"2.0.7\"}\n");
         env.set("APPDATA", roaming.string());
         env.set("LOCALAPPDATA", local.string());
+        env.set("WINEPREFIX", std::nullopt);
         setup.pathFile = settings / "path.txt";
         setup.path2024File = settings / "path2024.txt";
         setup.addon = addon;
