@@ -46,10 +46,9 @@ const std::map<std::string, Call>& calls() {
          }},
         {"RequestDataOnSimObject",
          [](HANDLE h, const Args& a) {
-             return SimConnect_RequestDataOnSimObject(h, word(a, 0), word(a, 1), word(a, 2),
-                                                      static_cast<SIMCONNECT_PERIOD>(word(a, 3)),
-                                                      word(a, 4), word(a, 5), word(a, 6),
-                                                      word(a, 7));
+             return SimConnect_RequestDataOnSimObject(
+                 h, word(a, 0), word(a, 1), word(a, 2), static_cast<SIMCONNECT_PERIOD>(word(a, 3)),
+                 word(a, 4), word(a, 5), word(a, 6), word(a, 7));
          }},
         {"MapClientDataNameToID",
          [](HANDLE h, const Args& a) {
@@ -89,8 +88,8 @@ const std::map<std::string, Call>& calls() {
         {"SetDataOnSimObject",
          [](HANDLE h, const Args& a) {
              float value = a.at(5).get<float>();
-             return SimConnect_SetDataOnSimObject(h, word(a, 0), word(a, 1), word(a, 2),
-                                                  word(a, 3), word(a, 4), &value);
+             return SimConnect_SetDataOnSimObject(h, word(a, 0), word(a, 1), word(a, 2), word(a, 3),
+                                                  word(a, 4), &value);
          }},
     };
     return table;
