@@ -1,14 +1,13 @@
 #include "platform/simconnect_config.h"
 
+#include "platform/known_folders.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <pwd.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace sky {
 namespace {
@@ -64,13 +63,6 @@ std::optional<std::string> parseAddress(std::string_view text) {
     const std::string s(text);
     if (::inet_pton(AF_INET, s.c_str(), &addr) != 1) return std::nullopt;
     return s;
-}
-
-std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr)
-        return pw->pw_dir;
-    return {};
 }
 
 // A value as the log shows it: printable characters only, and not too long.
@@ -160,7 +152,7 @@ std::vector<std::filesystem::path> simConnectConfigFolders() {
         if (!folderOverride.empty()) return folderOverride;
     }
     std::error_code ec;
-    return {std::filesystem::current_path(ec), homeFolder()};
+    return {std::filesystem::current_path(ec), homeFolder().value_or(std::filesystem::path())};
 }
 
 void setSimConnectConfigFolders(std::vector<std::filesystem::path> folders) {

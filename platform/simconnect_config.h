@@ -42,7 +42,7 @@ SimConnectConfig parseSimConnectConfig(std::string_view text, unsigned index,
 // that holds SimConnect.cfg decides, a broken file included; none holds one: the default.
 SimConnectConfig findSimConnectConfig(unsigned index);
 
-// The working directory, then the home folder ($HOME, else the account's).
+// The working directory, then the home folder ($HOME).
 std::vector<std::filesystem::path> simConnectConfigFolders();
 
 // Puts `folders` in the place of the working directory and the home folder for this process
