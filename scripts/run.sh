@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs the main job: the simulator stand-in flying a stock
-# aircraft, the panel emulator on a pseudo-terminal linked as COM3, and skybridge between
-# them (on the display when there is one, else offscreen), each in a temporary folder of
-# this run.  Shows the panel's display lines as the bridge drives them.  Ctrl-C stops it all.
+# Sets everything up, builds, installs the program folder into a temporary folder of this run
+# and runs the main job on it: the simulator stand-in flying a stock aircraft, the panel
+# emulator on a pseudo-terminal linked as COM3, and skybridge started in its program folder
+# between them (on the display when there is one, else offscreen).  Shows the panel's display
+# lines as the bridge drives them.  Ctrl-C stops it all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,25 +24,30 @@ stop() {
 }
 trap stop INT TERM EXIT
 
+# The program folder as a user gets it, laid out by the build's own install.
+program=$run/skybridge
+cmake --install "$build" --prefix "$program" >/dev/null
+
 # Everything of this run stays in its folder: ports, simulator configuration, settings, log.
 export SKYBRIDGE_PORTS=$run/ports
 export APPDATA=$run/appdata
-start=$run/start
-mkdir -p "$SKYBRIDGE_PORTS" "$APPDATA" "$start/Velmora"
-# The saved Community folders already hold the companion add-on, so the bridge opens on its
-# main page; the add-on folder comes from beside the built program.
-addon=$(ls -d "$build/bridge/Velmora/"*/ | head -n 1)
+mkdir -p "$SKYBRIDGE_PORTS" "$APPDATA"
+# Started in its folder, the bridge keeps its settings and log in the folder's "Velmora". The
+# saved Community folders already hold the companion add-on, so it opens on its main page;
+# the add-on folder comes from the program folder.
+addon=$(ls -d "$program/Velmora/"*/ | head -n 1)
 for edition in 2020 2024; do
     mkdir -p "$run/community$edition"
     cp -r "$addon" "$run/community$edition/"
 done
-printf '%s' "$run/community2020" >"$start/Velmora/path.txt"
-printf '%s' "$run/community2024" >"$start/Velmora/path2024.txt"
-printf '0' >"$start/Velmora/expedstatus.txt"
+printf '%s' "$run/community2020" >"$program/Velmora/path.txt"
+printf '%s' "$run/community2024" >"$program/Velmora/path2024.txt"
+printf '0' >"$program/Velmora/expedstatus.txt"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=offscreen; fi
 
 # The stand-in listens on a free loopback port and prints it with "ready"; the bridge finds it
-# through the SimConnect.cfg in its working directory, as it finds a simulator elsewhere.
+# through the SimConnect.cfg in its working directory (the program folder), as it finds a
+# simulator elsewhere.
 "$build/tools/simulator/sim-standin" --port 0 "$scenario" </dev/null >"$run/standin.out" &
 pids=($! "${pids[@]}")
 port=""
@@ -51,13 +57,13 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 [ -n "$port" ] || { echo "run.sh: the simulator stand-in did not start" >&2; exit 1; }
-printf '[SimConnect]\nProtocol=IPv4\nAddress=127.0.0.1\nPort=%s\n' "$port" >"$start/SimConnect.cfg"
+printf '[SimConnect]\nProtocol=IPv4\nAddress=127.0.0.1\nPort=%s\n' "$port" >"$program/SimConnect.cfg"
 "$build/tools/panel_emulator/panel-emulator" --com 3 </dev/null > >(sed -u 's/^/panel: /') &
 pids=($! "${pids[@]}")
 # The pseudo-terminal is linked once the emulator runs.
 for _ in $(seq 100); do [ -e "$SKYBRIDGE_PORTS/COM3" ] && break; sleep 0.05; done
-(cd "$start" && exec "$build/bridge/skybridge") &
+(cd "$program" && exec ./skybridge) &
 pids=($! "${pids[@]}")
 
-echo "run.sh: skybridge runs in $start (log: $start/Velmora/Velmora_log.txt); Ctrl-C stops"
+echo "run.sh: skybridge runs in $program (log: $program/Velmora/Velmora_log.txt); Ctrl-C stops"
 wait "${pids[0]}" || true

@@ -14,6 +14,7 @@ PACKAGES=(
     fonts-liberation
     python3
     avrdude
+    desktop-file-utils
 )
 
 missing=()

@@ -2,7 +2,9 @@
 # Builds what the tests that drive the workers need with ThreadSanitizer, in a tree of its own,
 # and runs those tests: the simulator and panel supervision workers, the worker prompts, the
 # shutdown with running workers, and the end-to-end roads (skybridge as its own process, built
-# the same way).  A race reported by a test program or by a skybridge it started fails the run.
+# the same way; the firmware road also runs fwloader, installed with skybridge into a program
+# folder from this tree).  A race reported by a test program or by a program it started fails
+# the run.
 # Usage: scripts/tsan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."

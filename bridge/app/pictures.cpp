@@ -246,16 +246,17 @@ const QPixmap& picture(Picture which) {
 
 QIcon programIcon() {
     QIcon icon;
-    for (int size : {16, 32, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintIcon(p, size);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int size : {16, 32, 64}) icon.addPixmap(QPixmap::fromImage(programIconImage(size)));
     return icon;
+}
+
+QImage programIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintIcon(p, size);
+    return image;
 }
 
 void installFontSubstitutes() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 enum class Picture {
@@ -21,6 +22,9 @@ const QPixmap& picture(Picture which);
 
 // The program's icon (window and tray).
 QIcon programIcon();
+// One size of it, `size` pixels square (the desktop entry's icon file is made from it).
+// Needs no application object.
+QImage programIconImage(int size);
 
 // The family every text of the window uses.  Where it is missing, the application maps it
 // to a free metric-compatible face (installFontSubstitutes()).

@@ -63,15 +63,17 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
 
 } // namespace
 
-Rig::Rig(Options options) : options_(std::move(options)), dir_(makeFolder()) {
+Rig::Rig(Options options)
+    : options_(std::move(options)), dir_(makeFolder()),
+      start_(options_.startFolder.empty() ? dir_ / "start" : options_.startFolder) {
     namespace fs = std::filesystem;
-    fs::create_directories(dir_ / "start" / "Velmora");
+    fs::create_directories(start_ / "Velmora");
     fs::create_directories(dir_ / "appdata");
     fs::create_directories(dir_ / "local");
     fs::create_directories(dir_ / "community" / kAddonFolder);
     fs::create_directories(dir_ / "run");
     fs::permissions(dir_ / "run", fs::perms::owner_all);
-    const fs::path settings = dir_ / "start" / "Velmora";
+    const fs::path settings = start_ / "Velmora";
     writeText(settings / "path.txt", (dir_ / "community").string());
     writeText(settings / "path2024.txt", (dir_ / "community").string());
     writeText(settings / "expedstatus.txt", std::to_string(options_.expedStatus));
@@ -94,7 +96,7 @@ Rig::Rig(Options options) : options_(std::move(options)), dir_(makeFolder()) {
     if (!sim_->listen(error)) throw std::runtime_error("stand-in: " + error);
     // The bridge finds the stand-in as it finds a simulator on another machine: through the
     // SimConnect.cfg in its working directory.
-    standin::writeSimConnectConfig(dir_ / "start", sim_->port());
+    standin::writeSimConnectConfig(start_, sim_->port());
     sim_->start();
 }
 
@@ -108,7 +110,7 @@ Rig::~Rig() {
 
 void Rig::startBridge() {
     if (pid_ > 0) return;
-    const std::map<std::string, std::string> overrides = {
+    std::map<std::string, std::string> overrides = {
         {"QT_QPA_PLATFORM", "offscreen"},
         {"SKYBRIDGE_PORTS", (dir_ / "ports").string()},
         {"HOME", dir_.string()},
@@ -120,6 +122,7 @@ void Rig::startBridge() {
         {"SKYBRIDGE_FIRMWARE_SWITCH_URL", "https://127.0.0.1:1/switch"},
         {"SKYBRIDGE_URL_OPENER", "true"},
     };
+    for (const auto& [name, value] : options_.environment) overrides[name] = value;
     std::vector<std::string> env = childEnvironment(overrides);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -128,20 +131,28 @@ void Rig::startBridge() {
     std::vector<char*> argv = {program.data(), nullptr};
 
     const std::string output = (dir_ / "skybridge.out").string();
-    const std::string start = (dir_ / "start").string();
+    const std::string start = start_.string();
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, output.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&fa, STDOUT_FILENO, STDERR_FILENO);
+    // Started as a user starts it: with nothing of the test's open.
+    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     posix_spawn_file_actions_addchdir_np(&fa, start.c_str());
+    markBridgeStart();
     const int rc = posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) {
         pid_ = -1;
         throw std::runtime_error("cannot start " + program);
     }
+}
+
+void Rig::markBridgeStart() {
+    recordMark_ = sim_->records().size();
+    panelMark_ = panel_->commands().size();
 }
 
 bool Rig::bridgeRunning() {
@@ -152,6 +163,16 @@ bool Rig::bridgeRunning() {
         return false;
     }
     return true;
+}
+
+std::optional<int> Rig::bridgeExit(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) return std::nullopt;
+    int status = 0;
+    if (!waitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout))
+        return std::nullopt;
+    pid_ = -1;
+    if (!WIFEXITED(status)) return std::nullopt;
+    return WEXITSTATUS(status);
 }
 
 int Rig::stopBridge(std::chrono::milliseconds grace) {
@@ -176,9 +197,11 @@ bool Rig::settle(std::chrono::milliseconds timeout, std::chrono::milliseconds qu
     const auto& run = options_.setUp;
     const auto addonAnswered = [&] {
         const auto lines = sim_->records();
-        return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.find("\tanswer\tVelmora_PING\t") != std::string::npos;
-        });
+        return std::any_of(lines.begin() +
+                               static_cast<std::ptrdiff_t>(std::min(recordMark_, lines.size())),
+                           lines.end(), [](const std::string& l) {
+                               return l.find("\tanswer\tVelmora_PING\t") != std::string::npos;
+                           });
     };
     if (!waitFor(addonAnswered, timeout)) return false;
     sim_->simStart();
@@ -186,7 +209,10 @@ bool Rig::settle(std::chrono::milliseconds timeout, std::chrono::milliseconds qu
     auto since = std::chrono::steady_clock::now();
     return waitFor(
         [&] {
-            const auto texts = panelTexts();
+            auto texts = panelTexts();
+            // Fewer commands than at the mark: the test cleared them, the mark with them.
+            if (panelMark_ <= texts.size())
+                texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(panelMark_));
             const auto setUps = std::count_if(texts.begin(), texts.end(), isModeCommand);
             if (setUps != seen) {
                 seen = setUps;
@@ -203,7 +229,7 @@ bool Rig::settle(std::chrono::milliseconds timeout, std::chrono::milliseconds qu
 }
 
 std::string Rig::bridgeLog() const {
-    return readText(dir_ / "start" / "Velmora" / "Velmora_log.txt");
+    return readText(start_ / "Velmora" / "Velmora_log.txt");
 }
 
 std::string Rig::bridgeOutput() const {

@@ -2,8 +2,9 @@
 // stand-in in this process on a loopback port of its own (named by the SimConnect.cfg in the
 // bridge's start directory), the panel emulator on a pseudo-terminal
 // in a ports folder of its own, and skybridge as a child process (offscreen) in a temporary
-// folder that holds its start directory, settings, session folder and Community folder.
-// Nothing is shared with another rig, so rigs run in parallel.  Use from one thread.
+// folder that holds its start directory (or in a program folder the test names), settings,
+// session folder and Community folder.  Nothing is shared with another rig, so rigs run in
+// parallel.  Use from one thread.
 #pragma once
 
 #include "bridge/profiles/kit/setup.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,11 @@ struct Options {
     std::optional<std::string> a32nxRelease{}; // flybywire-aircraft-a320-neo/a32nx_build_info.json
     std::optional<std::string>
         a339xRelease{}; // headwindsim-aircraft-a330-900/a339x_build_info.json
+    // The bridge's working directory, whose "Velmora" folder gets the settings files: an
+    // installed program folder, say.  Empty: a folder of the rig's own.
+    std::filesystem::path startFolder{};
+    // More environment for the bridge, and so for the programs it starts.
+    std::map<std::string, std::string> environment{};
 };
 
 // The panel commands of one profile's set-up column, in the order the panel receives them
@@ -55,21 +62,28 @@ class Rig {
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
-    // Starts skybridge; its standard output and error go to bridgeOutput().
+    // Starts skybridge; its standard output and error go to bridgeOutput().  It inherits no
+    // descriptor beyond those three.
     void startBridge();
     // Ends it with SIGTERM (SIGKILL after `grace`); its exit status as waitpid gives it, or
     // -1 when it was not running.
     int stopBridge(std::chrono::milliseconds grace = std::chrono::seconds(10));
     pid_t bridgePid() const { return pid_; }
     bool bridgeRunning();
+    // Waits until the bridge ends by itself: its exit code, or nothing when it still runs
+    // after `timeout` (or was ended by a signal, or was not running).
+    std::optional<int> bridgeExit(std::chrono::milliseconds timeout);
     // Loads the aircraft once the bridge is connected, then waits until it flies it: the
     // simulation start is sent once the companion add-on has answered the bridge's presence
     // read (the scenario's own timed starts are left out, since a start that comes before
     // that answer rightly raises the add-on prompt), then the panel gets the set-up of
     // Options::setUp, and no set-up of any profile (its "7," or "8,") follows that one for
-    // `quiet`.
+    // `quiet`.  Only what the stand-in and the panel got since the bridge's start counts.
     bool settle(std::chrono::milliseconds timeout,
                 std::chrono::milliseconds quiet = std::chrono::milliseconds(700));
+    // For a bridge that another program starts (the firmware uploader, as it closes): settle()
+    // counts only what the stand-in and the panel get from now on.  startBridge() does the same.
+    void markBridgeStart();
 
     // Ends the simulator: its sessions get the quit message and its endpoint goes, as when the
     // simulator program closes.  sim() is not to be used afterwards.
@@ -89,9 +103,13 @@ class Rig {
   private:
     Options options_;
     std::filesystem::path dir_;
+    std::filesystem::path start_;
     std::unique_ptr<sky::emu::PanelEmulator> panel_;
     std::unique_ptr<standin::Standin> sim_;
     pid_t pid_ = -1;
+    // How many records the stand-in and commands the panel had when the bridge started.
+    std::size_t recordMark_ = 0;
+    std::size_t panelMark_ = 0;
 };
 
 // Polls `done` every millisecond until it holds or `timeout` passes; whether it held.
