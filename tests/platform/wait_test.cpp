@@ -1,4 +1,4 @@
-// The worker's wait: the standing set of sources and the watch on the endpoint's folder.
+// The worker's wait: the standing set of sources and the wake-up another thread posts.
 #include "platform/wait.h"
 
 #include <array>

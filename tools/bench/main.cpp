@@ -1,5 +1,5 @@
 // skybridge-bench: measures skybridge between the simulator stand-in (stock aircraft
-// scenario, on a local socket) and the panel emulator (on a pseudo-terminal):
+// scenario, on a loopback TCP port) and the panel emulator (on a pseudo-terminal):
 //   (a) panel message written -> event and variable write recorded by the stand-in;
 //   (b) simulator value changed -> command read by the panel emulator, and the bridge's own
 //       share of it (the changed value's message handed to the socket -> command read);
