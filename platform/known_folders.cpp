@@ -44,6 +44,10 @@ std::optional<std::filesystem::path> homeFolder() {
     return pathFromEnv("HOME");
 }
 
+std::optional<std::filesystem::path> compatibilityPrefix() {
+    return pathFromEnv("WINEPREFIX");
+}
+
 std::optional<std::string> accountName() {
     if (auto user = fromEnv("USER")) return user;
     passwd entry{};

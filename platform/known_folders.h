@@ -1,7 +1,8 @@
-// The user's application-data folders, as the shell's known-folder lookup gives them, and
-// the user's account name.  Roaming: APPDATA, else XDG_CONFIG_HOME, else $HOME/.config.
-// Local: LOCALAPPDATA, else XDG_DATA_HOME, else $HOME/.local/share.  Safe from any thread
-// (reads the environment and the password database only).
+// The user's application-data folders, as the shell's known-folder lookup gives them, the
+// home folder, the compatibility prefix the environment names, and the user's account name.
+// Roaming: APPDATA, else XDG_CONFIG_HOME, else $HOME/.config. Local: LOCALAPPDATA, else
+// XDG_DATA_HOME, else $HOME/.local/share.  Safe from any thread (reads the environment and the
+// password database only).
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,9 @@ std::optional<std::filesystem::path> knownFolderOfDesktop(KnownFolder id);
 
 // The home folder ($HOME), or nothing.
 std::optional<std::filesystem::path> homeFolder();
+
+// The Windows compatibility prefix the environment names (WINEPREFIX), or nothing.
+std::optional<std::filesystem::path> compatibilityPrefix();
 
 // The name of the account this process runs as: $USER, else the password database's name.
 std::optional<std::string> accountName();

@@ -17,27 +17,25 @@ PACKAGES=(
     desktop-file-utils
 )
 
+# Installs the Debian packages named, as root (through sudo otherwise).
+apt_install() {
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    echo "installing: $*"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$@"
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ((${#missing[@]})); then
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    echo "installing: ${missing[*]}"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
-fi
+if ((${#missing[@]})); then apt_install "${missing[@]}"; fi
 
 # Node.js and npm run the independent SimConnect client that the conformance tests hold ours
 # against; the client itself comes pinned by tests/platform/conformance/package-lock.json.
-if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    echo "installing: nodejs npm"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq nodejs npm
-fi
+# Debian's own packages serve when no Node.js is installed.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then apt_install nodejs npm; fi
 conformance=tests/platform/conformance
 if [ ! -f "$conformance/node_modules/.package-lock.json" ] ||
     [ "$conformance/package-lock.json" -nt "$conformance/node_modules/.package-lock.json" ]; then

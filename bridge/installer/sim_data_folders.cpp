@@ -4,7 +4,6 @@
 #include "bridge/installer/steam_libraries.h"
 #include "platform/known_folders.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,10 +23,10 @@ struct Prefix {
 // The simulator's prefix for the edition: WINEPREFIX when set, else the edition's Steam
 // prefix; nothing when neither applies.
 std::optional<Prefix> simPrefix(int MSFSversion) {
-    if (const char* named = std::getenv("WINEPREFIX"); named != nullptr && *named != '\0') {
+    if (auto named = compatibilityPrefix()) {
         std::vector<std::string> names;
         if (auto account = accountName()) names.push_back(*account);
-        return Prefix{fs::path(named), std::move(names)};
+        return Prefix{std::move(*named), std::move(names)};
     }
     const auto home = homeFolder();
     if (!home) return std::nullopt;

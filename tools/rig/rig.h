@@ -85,7 +85,7 @@ class Rig {
     // counts only what the stand-in and the panel get from now on.  startBridge() does the same.
     void markBridgeStart();
 
-    // Ends the simulator: its sessions get the quit message and its endpoint goes, as when the
+    // Ends the simulator: its sessions get the quit message and its port closes, as when the
     // simulator program closes.  sim() is not to be used afterwards.
     void stopSimulator() { sim_.reset(); }
 

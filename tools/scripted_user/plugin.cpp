@@ -120,11 +120,11 @@ class ScriptedUserPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "scripted_user.json")
 
   public:
-    // `specification` is the scripted user's folder.
-    QObject* create(const QString& key, const QString& specification) override {
+    // `folder` is the scripted user's folder: the text after the key in the plugin list.
+    QObject* create(const QString& key, const QString& folder) override {
         if (key.compare(QLatin1String(sky::user::kPluginKey), Qt::CaseInsensitive) != 0)
             return nullptr;
-        return new ScriptedUser(specification.toStdString());
+        return new ScriptedUser(folder.toStdString());
     }
 };
 

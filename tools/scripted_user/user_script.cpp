@@ -139,7 +139,7 @@ std::vector<Seen> readNotes(const fs::path& folder) {
 std::map<std::string, std::string> environment(const fs::path& pluginRoot, const fs::path& folder) {
     return {
         {"QT_PLUGIN_PATH", pluginRoot.string()},
-        // The text after the key reaches the plugin as its specification.
+        // The text after the key reaches the plugin as its argument: the folder.
         {"QT_QPA_GENERIC_PLUGINS", std::string(kPluginKey) + ":" + folder.string()},
     };
 }
