@@ -61,9 +61,13 @@ void WaitSet::rebuild() {
     }
 }
 
+void WaitSet::refresh() {
+    if (stale_) rebuild();
+}
+
 void WaitSet::wait(std::span<WaitSource, kMaxWaitSources> seen, std::chrono::nanoseconds timeout) {
     for (auto& s : seen) s = {};
-    if (stale_) rebuild();
+    refresh();
     if (timeout.count() < 0) timeout = std::chrono::nanoseconds(0);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
     const timespec length{static_cast<time_t>(seconds.count()),

@@ -54,6 +54,11 @@ class WaitSet {
     // the owner gives a new identity whenever its file may have changed.
     void watch(std::size_t slot, int fd, std::uint64_t identity = 0);
 
+    // Registers the slots with the system now if any changed since the last registration
+    // (a wait does it too): an owner that must keep a file open while it is registered
+    // calls this while holding it.
+    void refresh();
+
     // Waits until a source is readable or gone or `timeout` has passed (0 only looks), and
     // fills in `seen`, one entry per slot.  A wait that a signal interrupts ends early, as a
     // wake-up with nothing ready.  A source whose file was closed while it was watched is

@@ -34,12 +34,7 @@ BOOL fail(DWORD error) {
 // call in flight on another thread never sees it reused.
 struct Port {
     explicit Port(int fd) : fd(fd) {}
-    // The port is free for its next opener at once: a wait (poll) on the descriptor in
-    // another thread keeps the open file alive until it returns, and with it a held lock.
-    ~Port() {
-        ::flock(fd, LOCK_UN);
-        ::close(fd);
-    }
+    ~Port() { ::close(fd); }
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
@@ -197,9 +192,11 @@ std::optional<std::filesystem::path> portsFolder() {
     return std::nullopt;
 }
 
-int portDescriptor(HANDLE handle) {
-    const auto port = find(handle);
-    return port ? port->fd : -1;
+PortDescriptor portDescriptor(HANDLE handle) {
+    auto port = find(handle);
+    if (!port) return {};
+    const int fd = port->fd;
+    return {fd, std::move(port)};
 }
 
 } // namespace sky
@@ -273,6 +270,9 @@ BOOL CloseHandle(HANDLE handle) {
         r.ports.erase(it);
         port->open.store(false, std::memory_order_release);
     }
+    // The port is free for its next opener at once, while a read in flight on another thread
+    // or a wait's hold on the descriptor still keeps the file open.
+    ::flock(port->fd, LOCK_UN);
     return TRUE;
 }
 

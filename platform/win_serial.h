@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 using BOOL = int;
@@ -122,10 +123,16 @@ namespace sky {
 std::optional<std::filesystem::path> portsFolder();
 
 // The descriptor that becomes readable when bytes arrive on the port (or the device goes),
-// for a wait beside other sources (platform/wait.h); -1 for a handle that is not open.  It
-// belongs to the port: the caller only waits on it, and only while the handle stays open.
-// On Windows the port's event (SetCommMask, WaitCommEvent) plays this part.
-int portDescriptor(HANDLE handle);
+// for a wait beside other sources (platform/wait.h); -1 for a handle that is not open.  While
+// `keep` is held the descriptor stays the port's own, even if another thread closes the handle,
+// so it can be registered with a wait without racing that close; holding it does not keep the
+// port from its next opener.  On Windows the port's event (SetCommMask, WaitCommEvent) plays
+// this part.
+struct PortDescriptor {
+    int fd = -1;
+    std::shared_ptr<const void> keep;
+};
+PortDescriptor portDescriptor(HANDLE handle);
 
 } // namespace sky
 

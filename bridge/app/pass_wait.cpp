@@ -31,7 +31,6 @@ milliseconds fixedPass{0};
 
 // The panel's port as the last read saw it, and what the last wait saw of it.
 HANDLE panelPort = nullptr;
-int panelDescriptor = -1;
 bool panelGone = false;
 bool panelQuiet = false;
 
@@ -61,12 +60,21 @@ void waitForSources(milliseconds length) {
     set.watch(Simulator, plan == WaitPlan::Session ? sky::simConnectDescriptor(hSimconnect) : -1,
               sessionIdentity);
     const bool watchPanel = hardwareconnected.load(std::memory_order_relaxed) == 1 && !panelGone;
-    set.watch(Panel, watchPanel ? panelDescriptor : -1,
-              reinterpret_cast<std::uintptr_t>(panelPort));
+    bool panelWatched = false;
+    {
+        // Discovery may close the port on its own thread at any time: the descriptor is held
+        // while it is registered, so its number cannot meanwhile have become another file's.
+        // Once closed, the port simply drops out of the registration.
+        const sky::PortDescriptor panel =
+            watchPanel ? sky::portDescriptor(panelPort) : sky::PortDescriptor{};
+        panelWatched = panel.fd >= 0;
+        set.watch(Panel, panel.fd, reinterpret_cast<std::uintptr_t>(panelPort));
+        set.refresh();
+    }
     std::array<sky::WaitSource, sky::kMaxWaitSources> sources{};
     set.wait(sources, length);
     if (sources[Wake].ready) wake.clear();
-    panelQuiet = watchPanel && panelDescriptor >= 0 && !sources[Panel].ready;
+    panelQuiet = panelWatched && !sources[Panel].ready;
     if (sources[Panel].gone) panelGone = true; // the device went: not watched until it changes
 }
 
@@ -109,7 +117,6 @@ void waitForWork() {
 bool panelReadDue(HANDLE port) {
     if (port != panelPort) {
         panelPort = port;
-        panelDescriptor = sky::portDescriptor(port);
         panelGone = false;
         panelQuiet = false;
         return true;
@@ -130,7 +137,6 @@ int fixedPassFromEnvironment() {
 
 void resetPassWait() {
     panelPort = nullptr;
-    panelDescriptor = -1;
     panelGone = false;
     panelQuiet = false;
     plan = WaitPlan::NoSimulator;

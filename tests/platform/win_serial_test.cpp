@@ -111,14 +111,20 @@ TEST(WinSerial, PortClosedUnderAWaitOpensAgainAtOnce) {
     DeafLine line(ports.dir(), 5);
     HANDLE h = open(L"COM5");
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    pollfd waiter{sky::portDescriptor(h), POLLIN, 0};
+    sky::PortDescriptor held = sky::portDescriptor(h);
+    ASSERT_GE(held.fd, 0);
+    pollfd waiter{held.fd, POLLIN, 0};
     std::thread wait([&waiter] { ::poll(&waiter, 1, 5000); });
     std::this_thread::sleep_for(100ms); // mostly inside its wait by now
     ASSERT_TRUE(CloseHandle(h));
+    EXPECT_EQ(sky::portDescriptor(h).fd, -1);
     HANDLE again = open(L"COM5");
     EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    // Still held, the old descriptor is not given to the new opener (nor to any other file).
+    EXPECT_NE(sky::portDescriptor(again).fd, held.fd);
     line.say("901;"); // ends the wait
     wait.join();
+    EXPECT_TRUE(waiter.revents & POLLIN);
     if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
 }
 
