@@ -296,11 +296,11 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc proc, void* pCo
     }
     if (s->decoder.broken()) {
         const std::uint32_t size = s->decoder.brokenSize();
-        drop(*s, (size > kMaxFrame ? "the simulator sent a message of " + std::to_string(size) +
-                                         " bytes, above the limit of " + std::to_string(kMaxFrame)
-                                   : "the simulator sent a message of " + std::to_string(size) +
-                                         " bytes, shorter than its header")
-                     .c_str());
+        const std::string why =
+            "the simulator sent a message of " + std::to_string(size) + " bytes, " +
+            (size > kMaxFrame ? "above the limit of " + std::to_string(kMaxFrame)
+                              : std::string("shorter than its header"));
+        drop(*s, why.c_str());
     }
     if (s->gone && !delivered) return SIMCONNECT_E_FAIL;
     return SIMCONNECT_S_OK;

@@ -32,6 +32,10 @@ bool sameText(std::string_view a, std::string_view b) {
            });
 }
 
+bool allDigits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The configuration index a section header names, or nothing for another section.
 std::optional<unsigned> sectionIndex(std::string_view name) {
     constexpr std::string_view kBase = "SimConnect";
@@ -40,18 +44,12 @@ std::optional<unsigned> sectionIndex(std::string_view name) {
         name[kBase.size()] != '.')
         return std::nullopt;
     const std::string_view digits = name.substr(kBase.size() + 1);
-    if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), [](char c) {
-            return std::isdigit(static_cast<unsigned char>(c));
-        }))
-        return std::nullopt;
+    if (digits.size() > 6 || !allDigits(digits)) return std::nullopt;
     return static_cast<unsigned>(std::stoul(std::string(digits)));
 }
 
 std::optional<std::uint16_t> parsePort(std::string_view text) {
-    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return std::isdigit(static_cast<unsigned char>(c));
-        }))
-        return std::nullopt;
+    if (text.empty() || text.size() > 5 || !allDigits(text)) return std::nullopt;
     const unsigned long port = std::stoul(std::string(text));
     if (port == 0 || port > 65535) return std::nullopt;
     return static_cast<std::uint16_t>(port);

@@ -156,8 +156,8 @@ bool FrameDecoder::next(std::vector<std::uint8_t>& frame) {
     return true;
 }
 
-int listenLoopback(std::uint16_t port, bool shared) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+int bindLoopback(std::uint16_t port, bool shared) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     const int on = 1;
     // A simulator started again at once finds its port free despite the old connections'
@@ -168,13 +168,22 @@ int listenLoopback(std::uint16_t port, bool shared) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         const int saved = errno;
         ::close(fd);
         errno = saved;
         return -1;
     }
     return fd;
+}
+
+int listenLoopback(std::uint16_t port, bool shared) {
+    const int fd = bindLoopback(port, shared);
+    if (fd < 0 || ::listen(fd, 16) == 0) return fd;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
 }
 
 std::uint16_t boundPort(int fd) {

@@ -203,10 +203,12 @@ std::uint32_t minRecvSize(DWORD id);
 
 // ---- TCP -----------------------------------------------------------------------------
 
-// A listening TCP socket on the loopback address only (127.0.0.1), non-blocking and
-// close-on-exec, at `port` (0: any free port); -1 with errno set.  `shared` lets sockets of
-// this user bound to the same port with the same flag coexist (a port held for a test by a
-// socket that never listens, taken over by each simulator the test starts).
+// A TCP socket bound to the loopback address only (127.0.0.1), non-blocking and close-on-exec,
+// at `port` (0: any free port); -1 with errno set.  `shared` lets sockets of this user bound to
+// the same port with the same flag coexist (a port held for a test by a socket that never
+// listens, taken over by each simulator the test starts).
+int bindLoopback(std::uint16_t port, bool shared = false);
+// The same, listening.
 int listenLoopback(std::uint16_t port, bool shared = false);
 // The port a bound socket has, 0 when it cannot be told.
 std::uint16_t boundPort(int fd);

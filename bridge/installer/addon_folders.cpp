@@ -64,10 +64,21 @@ bool isPathText(std::string_view text) {
     });
 }
 
-bool isUsableFolder(const fs::path& folder) {
+bool isFolder(const fs::path& path) {
     std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool isUsableFolder(const fs::path& folder) {
     return !folder.empty() && folder.is_absolute() && isPathText(folder.native()) &&
-           !hasParentStep(folder) && fs::is_directory(folder, ec);
+           !hasParentStep(folder) && isFolder(folder);
 }
 
 bool folderHolds(const fs::path& folder, std::string_view name) {

@@ -1,4 +1,4 @@
-// The folder operations of the installer: the exact-name folder test, the delete of one
+// The folder operations of the installer: the folder and exact-name tests, the delete of one
 // add-on version inside a Community folder and the copy of the add-on folder into one.  A
 // folder text is only worked in when it names an existing directory by an absolute path
 // without control characters or "..", and a delete never reaches outside the folder it was
@@ -20,6 +20,14 @@ bool isPathText(std::string_view text);
 // would make an entry of the folder lie outside it.  A relative path would depend on the
 // working directory, so it never counts.
 bool isUsableFolder(const std::filesystem::path& folder);
+
+// Whether `path` names a directory (a link to one counts); one that cannot be looked at does
+// not.
+bool isFolder(const std::filesystem::path& path);
+
+// Whether two names are the same but for the case of ASCII letters, as Windows and Steam
+// match names.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 // Whether listing `folder` yields an entry named exactly `name` (case counts; a file or a
 // link of that name counts too).  A folder that is not usable or cannot be listed holds

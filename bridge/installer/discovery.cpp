@@ -50,23 +50,19 @@ const InstallRow& installRow(int appdata_type, int MSFSversion) {
     return installRows[0]; // unreachable for the values above
 }
 
-const EditionFolders& foldersOf(const S& s, const InstallRow& r) {
-    return s.folders[static_cast<std::size_t>(r.MSFSversion)];
-}
-
 bool folderObtained(const S& s, const InstallRow& r) {
-    const EditionFolders& f = foldersOf(s, r);
+    const EditionFolders& f = editionFolders(s, r.MSFSversion);
     return (r.appdata_type == STEAM ? f.appdata : f.localappdata) == 1;
 }
 
 fs::path parentFolder(const S& s, const InstallRow& r) {
-    const EditionFolders& f = foldersOf(s, r);
+    const EditionFolders& f = editionFolders(s, r.MSFSversion);
     return r.appdata_type == STEAM ? fs::path(f.appdatapath)
                                    : fs::path(f.localdatapath) / "Packages";
 }
 
 const std::string& prefixOf(const S& s, const InstallRow& r) {
-    const EditionFolders& f = foldersOf(s, r);
+    const EditionFolders& f = editionFolders(s, r.MSFSversion);
     return r.appdata_type == STEAM ? f.appdataprefix : f.localdataprefix;
 }
 
@@ -155,7 +151,7 @@ void readKnownFolders(InstallerState& s) {
         prefix = d->prefix.string();
     };
     for (int v : {MSFS2020, MSFS2024}) {
-        EditionFolders& f = s.folders[static_cast<std::size_t>(v)];
+        EditionFolders& f = editionFolders(s, v);
         const SimDataFolders found = simDataFolders(v);
         keep(found.roaming, f.appdatapath, f.roaminga, f.appdata, f.appdataprefix);
         keep(found.local, f.localdatapath, f.locala, f.localappdata, f.localdataprefix);
@@ -230,7 +226,7 @@ std::array<EditionHalf, 2> detectInstalls(InstallerState& s) {
     }
     std::array<EditionHalf, 2> halves = {DisplayVersionDetected(s), DisplayVersion2024Detected(s)};
     for (int v : {MSFS2020, MSFS2024}) {
-        const EditionFolders& f = s.folders[static_cast<std::size_t>(v)];
+        const EditionFolders& f = editionFolders(s, v);
         const bool bothFolders = f.appdata == 1 && f.localappdata == 1;
         const bool any =
             s.*installRow(STEAM, v).detected || s.*installRow(MICROSOFT_STORE, v).detected;

@@ -77,6 +77,14 @@ inline constexpr std::array<std::string_view, 4> detectionTexts = {
     "The MSFS community folder can't be found.",
 };
 
+// The folders of edition `MSFSversion` (MSFS2020 or MSFS2024).
+inline EditionFolders& editionFolders(InstallerState& s, int MSFSversion) {
+    return s.folders[static_cast<std::size_t>(MSFSversion)];
+}
+inline const EditionFolders& editionFolders(const InstallerState& s, int MSFSversion) {
+    return s.folders[static_cast<std::size_t>(MSFSversion)];
+}
+
 // Asks for each edition's two application-data folders (first step of the start-up).
 void readKnownFolders(InstallerState& s);
 

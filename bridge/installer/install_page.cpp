@@ -21,7 +21,7 @@ OptionClick storeOptionClicked(InstallerState& s, int MSFSversion, int appdata_t
 
 std::optional<std::string> browseStartFolder(const InstallerState& s, int MSFSversion) {
     const int chosen = MSFSversion == MSFS2020 ? s.MSFSversionselected : s.MSFSversionselected2024;
-    const EditionFolders& f = s.folders[static_cast<std::size_t>(MSFSversion)];
+    const EditionFolders& f = editionFolders(s, MSFSversion);
     if (chosen == 1 && f.appdata == 1) return f.roaminga;
     if (chosen == 2 && f.localappdata == 1) return f.locala;
     return std::nullopt;

@@ -12,11 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isFolder(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_directory(p, ec);
-}
-
 bool entryExists(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
@@ -30,14 +25,6 @@ std::vector<std::string> subFolderNames(const fs::path& folder) {
         if (isFolder(it->path())) names.push_back(it->path().filename().string());
     }
     return names;
-}
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 // The name on disk of the entry `step` of `folder`: the exact name when it is there, else
@@ -67,7 +54,10 @@ bool isSeparator(char c) {
 // (a relative link from the dosdevices folder), drive_c for "c:" without one.
 std::optional<fs::path> driveFolder(const fs::path& prefix, char letter) {
     const fs::path devices = prefix / "dosdevices";
-    const std::string name{lowerAscii(letter), ':'};
+    // Wine names the links in lower case.
+    const char lower =
+        letter >= 'A' && letter <= 'Z' ? static_cast<char>(letter - 'A' + 'a') : letter;
+    const std::string name{lower, ':'};
     std::error_code ec;
     const fs::path target = fs::read_symlink(devices / name, ec);
     if (!ec && !target.empty()) {

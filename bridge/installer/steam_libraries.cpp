@@ -96,13 +96,6 @@ class Tokens {
     std::string_view rest_;
 };
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool isNumber(std::string_view s) {
     return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -122,11 +115,6 @@ std::string readList(const fs::path& file) {
         text.append(buffer, static_cast<std::size_t>(in.gcount()));
     }
     return text;
-}
-
-bool isFolder(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_directory(p, ec);
 }
 
 // Adds the library unless it is gone or already listed (by another name too).

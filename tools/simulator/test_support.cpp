@@ -10,10 +10,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <netinet/in.h>
 #include <spawn.h>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -23,15 +21,8 @@ extern char** environ;
 namespace standin {
 
 TestEndpoint::TestEndpoint() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        throw std::runtime_error(std::string("no loopback port: ") + std::strerror(errno));
+    fd_ = sky::simwire::bindLoopback(0, true);
+    if (fd_ < 0) throw std::runtime_error(std::string("no loopback port: ") + std::strerror(errno));
     port_ = sky::simwire::boundPort(fd_);
     std::string pattern = (std::filesystem::temp_directory_path() / "skysim-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
