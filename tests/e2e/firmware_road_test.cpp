@@ -132,7 +132,7 @@ class FirmwareRoad : public ::testing::Test {
     }
 
     std::string uploaderLog() const {
-        return sky::test::readWhole(folder_ / "Velmora_Firmware_Update_log.txt");
+        return sky::test::readFile(folder_ / "Velmora_Firmware_Update_log.txt");
     }
 
     std::string describe() const {

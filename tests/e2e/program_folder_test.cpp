@@ -29,7 +29,7 @@ bool isExecutableFile(const fs::path& file) {
 // The key=value lines of the desktop entry's group.
 std::map<std::string, std::string> desktopEntry(const fs::path& file) {
     std::map<std::string, std::string> keys;
-    std::istringstream in(sky::test::readWhole(file));
+    std::istringstream in(sky::test::readFile(file));
     std::string line;
     if (!std::getline(in, line) || line != "[Desktop Entry]") return keys;
     while (std::getline(in, line)) {
@@ -65,9 +65,9 @@ TEST_F(ProgramFolder, InstallLaysOutBothProgramsWhatTheyRunAndADesktopEntryForTh
     EXPECT_TRUE(fs::is_regular_file(folder_ / "avr" / "avrdude.conf"));
     const std::string image = "Dorvik_20241117.ino.hex";
     const std::string shipped =
-        sky::test::readWhole(fs::path(SKY_SOURCE_DIR) / "uploader" / "firmware" / image);
+        sky::test::readFile(fs::path(SKY_SOURCE_DIR) / "uploader" / "firmware" / image);
     ASSERT_FALSE(shipped.empty());
-    EXPECT_EQ(sky::test::readWhole(folder_ / "firmware" / image), shipped);
+    EXPECT_EQ(sky::test::readFile(folder_ / "firmware" / image), shipped);
     const fs::path addon = folder_ / "Velmora" / "Velmora_WASM_V2.0.7";
     EXPECT_TRUE(fs::is_regular_file(addon / "manifest.json"));
     EXPECT_TRUE(fs::is_regular_file(addon / "layout.json"));
@@ -85,14 +85,14 @@ TEST_F(ProgramFolder, InstallLaysOutBothProgramsWhatTheyRunAndADesktopEntryForTh
     const fs::path desktopFile = folder_ / "skybridge.desktop";
     const fs::path said = root_ / "validate.txt";
     EXPECT_EQ(sky::test::runToEnd({"desktop-file-validate", desktopFile.string()}, said), 0);
-    EXPECT_EQ(sky::test::readWhole(said), "");
+    EXPECT_EQ(sky::test::readFile(said), "");
     const auto entry = desktopEntry(desktopFile);
     EXPECT_EQ(entry.count("Type") ? entry.at("Type") : "", "Application");
     EXPECT_EQ(entry.count("Exec") ? entry.at("Exec") : "",
               "\"" + (folder_ / "skybridge").string() + "\"");
     EXPECT_EQ(entry.count("Path") ? entry.at("Path") : "", folder_.string());
     EXPECT_EQ(entry.count("Icon") ? entry.at("Icon") : "", (folder_ / "skybridge.png").string());
-    EXPECT_EQ(sky::test::readWhole(folder_ / "skybridge.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(sky::test::readFile(folder_ / "skybridge.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 // and SKY_BUILD_DIR (tests/e2e does).
 #pragma once
 
+#include "tests/support/tree_snapshot.h"
+
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -35,13 +35,6 @@ inline fs::path makeTempFolder(const std::string& stem) {
     std::string pattern = "/tmp/" + stem + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
-}
-
-inline std::string readWhole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Runs `words` (the program path first) to its end, its output and errors into `log`: its exit
@@ -72,7 +65,7 @@ inline bool installProgramFolder(const fs::path& prefix, std::string& output) {
     const fs::path log = prefix.parent_path() / (prefix.filename().string() + ".install.txt");
     const int code =
         runToEnd({SKY_CMAKE_COMMAND, "--install", SKY_BUILD_DIR, "--prefix", prefix.string()}, log);
-    output = readWhole(log);
+    output = readFile(log);
     return code == 0;
 }
 
@@ -91,7 +84,7 @@ inline pid_t runningProgram(const fs::path& program) {
 
 // The process's arguments, its program path first.
 inline std::vector<std::string> commandLine(pid_t pid) {
-    const std::string text = readWhole("/proc/" + std::to_string(pid) + "/cmdline");
+    const std::string text = readFile("/proc/" + std::to_string(pid) + "/cmdline");
     std::vector<std::string> words;
     std::size_t from = 0;
     while (from < text.size()) {
