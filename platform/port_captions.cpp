@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <system_error>
 
+#include "platform/plain_file.h"
 #include "platform/win_serial.h"
 
 namespace sky {
@@ -13,6 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLongestDescription = 200;
+// A description file holds one short line (the kernel's USB strings are at most 126
+// characters); a page is more than any holds, and a longer line is none.
+constexpr std::size_t kDescriptionFileBytes = 4096;
 constexpr int kLastPort = 9999; // "COM" and at most four digits, as the port layer opens
 
 // The names Windows gives the ports of the drivers it knows by a fixed description.
@@ -35,12 +38,13 @@ int portNumber(std::string_view name) {
 }
 
 // The first line of a small text file, without control characters; nothing when the file
-// cannot be read or the line is empty.
+// cannot be read, its first line is empty, or the file is too long to be a description.
 std::optional<std::string> firstLine(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
+    PlainFileIn in(file, kDescriptionFileBytes);
     std::string line;
-    std::getline(in, line);
+    if (in.nextLine(line, kDescriptionFileBytes) != PlainFileIn::Line::Read) return std::nullopt;
+    in.readRest();
+    if (in.overCap()) return std::nullopt;
     std::string clean;
     for (char c : line) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) continue;

@@ -1,11 +1,11 @@
 #include "platform/simconnect_config.h"
 
 #include "platform/known_folders.h"
+#include "platform/plain_file.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -13,7 +13,7 @@ namespace sky {
 namespace {
 
 // A configuration file is a few lines; anything much larger is not one.
-constexpr std::uintmax_t kMaxConfigBytes = 64 * 1024;
+constexpr std::size_t kMaxConfigBytes = 64 * 1024;
 
 std::mutex foldersLock;
 std::vector<std::filesystem::path> folderOverride;
@@ -129,13 +129,12 @@ SimConnectConfig findSimConnectConfig(unsigned index) {
         const std::string name = "SimConnect.cfg in " + folder.string();
         if (!std::filesystem::is_regular_file(file, ec))
             return failure(name + ": not a plain file");
-        const auto size = std::filesystem::file_size(file, ec);
-        if (ec || size > kMaxConfigBytes) return failure(name + ": too large to be one");
-        std::ifstream in(file, std::ios::binary);
+        // The size a file claims is not trusted: a file behind a link may read far longer.
+        PlainFileIn in(file, kMaxConfigBytes);
         if (!in) return failure(name + ": cannot be read");
-        std::ostringstream text;
-        text << in.rdbuf();
-        return parseSimConnectConfig(text.str(), index, name);
+        const std::string text = in.readRest();
+        if (in.overCap()) return failure(name + ": too large to be one");
+        return parseSimConnectConfig(text, index, name);
     }
     if (index != 0)
         return failure("no SimConnect.cfg holds configuration " + std::to_string(index));

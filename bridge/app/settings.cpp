@@ -6,8 +6,15 @@
 
 std::atomic<std::int32_t> autostart{0};
 
+namespace {
+
+// A settings file holds one small number; a page is far more than any holds.
+constexpr std::size_t kSettingBytes = 4096;
+
+} // namespace
+
 std::int32_t readSettingValue(const std::filesystem::path& file) {
-    sky::PlainFileIn in(file);
+    sky::PlainFileIn in(file, kSettingBytes);
     std::int32_t value = 0;
     if (!(in >> value)) return 0;
     return value;

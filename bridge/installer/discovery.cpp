@@ -77,13 +77,20 @@ struct PackagesLines {
     std::optional<std::string> last, lastPathText;
 };
 
+// A UserCfg.opt is a few kilobytes of short lines; its longest is the packages path, which
+// Windows bounds at 32,767 characters.
+constexpr std::size_t userCfgBytes = 1 << 20;
+constexpr std::size_t userCfgLineMax = 64 * 1024;
+
 PackagesLines installedPackagesPaths(const fs::path& userCfg) {
     constexpr std::string_view key = "InstalledPackagesPath";
-    PlainFileIn in(userCfg);
+    PlainFileIn in(userCfg, userCfgBytes);
     PackagesLines lines;
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.starts_with(key)) continue;
+    for (PlainFileIn::Line read;
+         (read = in.nextLine(line, userCfgLineMax)) != PlainFileIn::Line::End;) {
+        // A line too long to be one of the simulator's is passed over; the others still count.
+        if (read != PlainFileIn::Line::Read || !line.starts_with(key)) continue;
         const auto first = line.find('"');
         const auto last = line.rfind('"');
         if (first == std::string::npos || last == first || last == first + 1) continue;

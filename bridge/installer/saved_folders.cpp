@@ -6,15 +6,25 @@
 
 namespace sky {
 
+namespace {
+
+// The installer writes one line; a file hand-edited into many is still read to a bound.
+constexpr std::size_t savedFileBytes = 64 * 1024;
+
+} // namespace
+
 std::optional<std::string> readLastLine(const std::filesystem::path& file) {
-    PlainFileIn in(file);
+    PlainFileIn in(file, savedFileBytes);
     std::optional<std::string> last;
     std::string line;
-    while (std::getline(in, line)) {
+    // One character more than a folder line holds leaves room for a CR LF line end.
+    while (in.nextLine(line, savedLineMax + 1) == PlainFileIn::Line::Read) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > savedLineMax) break;
         last = line;
     }
+    // Past the cap the file's last line cannot be known: none counts.
+    if (in.overCap()) return std::nullopt;
     return last;
 }
 

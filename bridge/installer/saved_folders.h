@@ -12,12 +12,13 @@ namespace sky {
 
 // Written when no valid folder was given for an edition.
 inline constexpr std::string_view noFolderMarker = "94340634";
-// Lines longer than this end the reading.
+// Lines longer than this end the reading; they are never held whole.
 inline constexpr std::size_t savedLineMax = 499;
 
 // The last line of the file without its line end; nothing when the file is missing, is not
-// a regular file (a FIFO, a device) or holds no line.  A line longer than savedLineMax ends the
-// reading: the line before it counts.
+// a regular file (a FIFO, a device) or holds no line.  A line longer than savedLineMax ends
+// the reading: the line before it counts.  A file far longer than the installer ever writes
+// (64 KiB) holds no line: its last one is never reached.
 std::optional<std::string> readLastLine(const std::filesystem::path& file);
 
 // The folder the file names now: its last line, or empty when there is none or the line

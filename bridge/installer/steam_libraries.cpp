@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <system_error>
+#include <compare>
+#include <set>
+
+#include <sys/stat.h>
 
 namespace sky {
 namespace fs = std::filesystem;
@@ -107,25 +110,38 @@ bool inLibraryEntry(const std::vector<std::string>& blocks) {
 }
 
 std::string readList(const fs::path& file) {
-    PlainFileIn in(file);
-    std::string text;
-    char buffer[4096];
-    while (in && text.size() < maxListBytes) {
-        in.read(buffer, sizeof buffer);
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    return text;
+    PlainFileIn in(file, maxListBytes);
+    return in.readRest();
 }
 
-// Adds the library unless it is gone or already listed (by another name too).
-void addLibrary(std::vector<fs::path>& libraries, const fs::path& library) {
-    if (!isFolder(library)) return;
-    const bool listed = std::ranges::any_of(libraries, [&](const fs::path& known) {
-        std::error_code ec;
-        return fs::equivalent(known, library, ec);
-    });
-    if (!listed) libraries.push_back(library);
+// A folder as the disk knows it, whatever name reaches it.
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+    auto operator<=>(const FolderId&) const = default;
+};
+
+std::optional<FolderId> folderId(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
 }
+
+// Libraries in the order they were first reached; a list may name thousands, so each is
+// looked up once and compared by identity, never with every earlier one.
+class LibraryList {
+  public:
+    // Adds the library unless it is gone or already listed (by another name too).
+    void add(const fs::path& library) {
+        const auto id = folderId(library);
+        if (id && seen_.insert(*id).second) paths_.push_back(library);
+    }
+    const std::vector<fs::path>& paths() const { return paths_; }
+
+  private:
+    std::set<FolderId> seen_;
+    std::vector<fs::path> paths_;
+};
 
 } // namespace
 
@@ -160,19 +176,19 @@ std::vector<std::string> libraryFolderPaths(std::string_view vdf) {
 }
 
 std::vector<fs::path> steamLibraries(const fs::path& home) {
-    std::vector<fs::path> roots;
+    LibraryList roots;
     for (const fs::path& root : {home / ".local" / "share" / "Steam", home / ".steam" / "steam"}) {
-        addLibrary(roots, root);
+        roots.add(root);
     }
-    std::vector<fs::path> libraries;
-    for (const fs::path& root : roots) {
-        addLibrary(libraries, root);
+    LibraryList libraries;
+    for (const fs::path& root : roots.paths()) {
+        libraries.add(root);
         for (const std::string& path :
              libraryFolderPaths(readList(root / "steamapps" / "libraryfolders.vdf"))) {
-            addLibrary(libraries, path);
+            libraries.add(path);
         }
     }
-    return libraries;
+    return libraries.paths();
 }
 
 std::optional<fs::path> steamPrefix(std::span<const fs::path> libraries, std::string_view appId) {

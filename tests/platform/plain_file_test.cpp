@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/hostile_files.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -16,6 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kCap = 1 << 20;
 
 class PlainFile : public ::testing::Test {
   protected:
@@ -39,7 +44,7 @@ class PlainFile : public ::testing::Test {
         return text.str();
     }
     static std::string readAll(const fs::path& file) {
-        sky::PlainFileIn in(file);
+        sky::PlainFileIn in(file, kCap);
         std::string text;
         for (char c; in.get(c);) text.push_back(c);
         return text;
@@ -59,7 +64,7 @@ TEST_F(PlainFile, RegularFilesReadAndWriteAsUsual) {
     std::string big;
     for (int i = 0; i < 3000; ++i) big += std::to_string(i % 10) + "\n";
     ASSERT_TRUE(sky::writePlainFile(file, big));
-    sky::PlainFileIn in(file);
+    sky::PlainFileIn in(file, kCap);
     std::string read;
     for (char c; in.get(c);) {
         read.push_back(c);
@@ -74,7 +79,7 @@ TEST_F(PlainFile, RegularFilesReadAndWriteAsUsual) {
 }
 
 TEST_F(PlainFile, MissingFileAndMissingFolder) {
-    EXPECT_FALSE(sky::PlainFileIn(dir_ / "none.txt"));
+    EXPECT_FALSE(sky::PlainFileIn(dir_ / "none.txt", kCap));
     EXPECT_FALSE(sky::writePlainFile(dir_ / "gone" / "a.txt", "1"));
     EXPECT_FALSE(fs::exists(dir_ / "gone"));
 }
@@ -82,7 +87,7 @@ TEST_F(PlainFile, MissingFileAndMissingFolder) {
 TEST_F(PlainFile, FifoCountsAsMissingWithOrWithoutAPeer) {
     const fs::path pipe = fifo("settings.txt");
     // Nobody at the other end: an ordinary open would wait for ever.
-    EXPECT_FALSE(sky::PlainFileIn(pipe));
+    EXPECT_FALSE(sky::PlainFileIn(pipe, kCap));
     EXPECT_FALSE(sky::writePlainFile(pipe, "1"));
     EXPECT_FALSE(sky::writePlainFile(pipe, "1", true));
 
@@ -90,7 +95,7 @@ TEST_F(PlainFile, FifoCountsAsMissingWithOrWithoutAPeer) {
     const int peer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(peer, 0);
     ASSERT_EQ(::write(peer, "7", 1), 1);
-    EXPECT_FALSE(sky::PlainFileIn(pipe));
+    EXPECT_FALSE(sky::PlainFileIn(pipe, kCap));
     EXPECT_FALSE(sky::writePlainFile(pipe, "1"));
     char buffer[8];
     EXPECT_EQ(::read(peer, buffer, sizeof buffer), 1);
@@ -99,7 +104,7 @@ TEST_F(PlainFile, FifoCountsAsMissingWithOrWithoutAPeer) {
 
     const fs::path link = dir_ / "link.txt";
     fs::create_symlink(pipe, link);
-    EXPECT_FALSE(sky::PlainFileIn(link));
+    EXPECT_FALSE(sky::PlainFileIn(link, kCap));
     EXPECT_FALSE(sky::writePlainFile(link, "1"));
     struct stat st {};
     ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
@@ -107,13 +112,111 @@ TEST_F(PlainFile, FifoCountsAsMissingWithOrWithoutAPeer) {
 }
 
 TEST_F(PlainFile, DevicesCountAsMissing) {
-    EXPECT_FALSE(sky::PlainFileIn("/dev/zero")); // would never end
+    EXPECT_FALSE(sky::PlainFileIn("/dev/zero", kCap)); // would never end
     EXPECT_FALSE(sky::writePlainFile("/dev/null", "1"));
     const fs::path link = dir_ / "zero.txt";
     fs::create_symlink("/dev/zero", link);
-    EXPECT_FALSE(sky::PlainFileIn(link));
-    EXPECT_FALSE(sky::PlainFileIn(dir_)); // a folder
+    EXPECT_FALSE(sky::PlainFileIn(link, kCap));
+    EXPECT_FALSE(sky::PlainFileIn(dir_, kCap)); // a folder
     EXPECT_FALSE(sky::writePlainFile(dir_, "1"));
+}
+
+// Each line as nextLine gives it: the text, or "<too long>", until the end.
+std::vector<std::string> lines(const fs::path& file, std::size_t byteCap, std::size_t lineCap) {
+    sky::PlainFileIn in(file, byteCap);
+    std::vector<std::string> out;
+    std::string line;
+    for (sky::PlainFileIn::Line read;
+         (read = in.nextLine(line, lineCap)) != sky::PlainFileIn::Line::End;) {
+        out.push_back(read == sky::PlainFileIn::Line::Read ? line : "<too long>");
+    }
+    return out;
+}
+
+TEST_F(PlainFile, LinesAreHeldUpToTheLineCapAndReadUpToTheByteCap) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t byteCap, lineCap;
+        Lines lines;
+        bool overCap;
+    };
+    const std::string big(100000, 'x');
+    const Case cases[] = {
+        {"lines as they are, CR kept, the last without a line end",
+         "a\r\n\nb\nlast",
+         100,
+         8,
+         {"a\r", "", "b", "last"},
+         false},
+        {"a line of exactly the line cap", "12345678\nz\n", 100, 8, {"12345678", "z"}, false},
+        {"a longer line is passed over, the next still counts",
+         "123456789\nz",
+         100,
+         8,
+         {"<too long>", "z"},
+         false},
+        {"a long line past one buffer",
+         "a\n" + big + "\nz\n",
+         1 << 20,
+         8,
+         {"a", "<too long>", "z"},
+         false},
+        {"the file ends at the byte cap", "ab\ncd", 5, 8, {"ab", "cd"}, false},
+        {"a line the byte cap cuts short is passed over",
+         "ab\ncdef",
+         5,
+         8,
+         {"ab", "<too long>"},
+         true},
+        {"a line end just inside the byte cap", "ab\ncd\nef", 6, 8, {"ab", "cd"}, true},
+        {"empty", "", 100, 8, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir_ / "lines.txt";
+        ASSERT_TRUE(sky::writePlainFile(file, c.text));
+        EXPECT_EQ(lines(file, c.byteCap, c.lineCap), c.lines);
+        sky::PlainFileIn in(file, c.byteCap);
+        const std::string rest = in.readRest();
+        EXPECT_EQ(rest, c.text.substr(0, c.byteCap));
+        EXPECT_EQ(in.overCap(), c.overCap);
+    }
+}
+
+TEST_F(PlainFile, HostileFilesAreReadNoFurtherThanTheCap) {
+    sky::test::LongProcFile longer;
+    const fs::path file = dir_ / "outside.txt";
+    constexpr std::size_t byteCap = 64 * 1024;
+    for (auto kind : {sky::test::Hostile::EndlessLine, sky::test::Hostile::ClaimsSizeZero}) {
+        SCOPED_TRACE(sky::test::hostileName(kind));
+        sky::test::makeHostile(kind, file, "first\n");
+        EXPECT_EQ(fs::file_size(file) == 0, kind == sky::test::Hostile::ClaimsSizeZero);
+        sky::PlainFileIn in(file, byteCap);
+        EXPECT_EQ(in.readRest().size(), byteCap);
+        EXPECT_TRUE(in.overCap());
+        // Line by line: the endless line is never held, and nothing past the cap is read.
+        const auto read = lines(file, byteCap, 4096);
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(read.back(), "<too long>");
+        if (kind == sky::test::Hostile::EndlessLine) {
+            EXPECT_EQ(read, (std::vector<std::string>{"first", "<too long>"}));
+        }
+    }
+    sky::test::makeHostile(sky::test::Hostile::Fifo, file, "");
+    EXPECT_FALSE(sky::PlainFileIn(file, byteCap));
+}
+
+TEST_F(PlainFile, ANameSwitchingBetweenAFileAndAFifoNeverHoldsTheReader) {
+    const fs::path file = dir_ / "switching.txt";
+    sky::test::SwappingFifo swap(file, "plain\n", "from the fifo\n");
+    sky::test::readWhileSwapping(swap, 200, [&] {
+        sky::PlainFileIn in(file, 4096);
+        const std::string text = in.readRest();
+        EXPECT_NE(text, "from the fifo\n");
+        return text == "plain\n";
+    });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hostile_files.h"
 #include "tests/support/temp_ports.h"
 #include "tools/panel_emulator/panel_emulator.h"
 
@@ -48,6 +49,35 @@ TEST(PortCaptions, NoPortsFolderListsNothing) {
     EXPECT_TRUE(sky::serialPortNames().empty());
     EXPECT_TRUE(sky::serialPortCaptions().empty());
     fs::create_directories(ports.dir());
+}
+
+TEST(PortCaptions, AHostileDescriptionFileGivesNoCaption) {
+    sky::test::TempPorts ports;
+    sky::test::LongProcFile longer;
+    PanelEmulator panel(ports.dir(), 4);
+    const fs::path declared = sky::declaredDescriptionFile(ports.dir() / "COM4");
+    for (auto kind : {sky::test::Hostile::EndlessLine, sky::test::Hostile::ClaimsSizeZero,
+                      sky::test::Hostile::Fifo}) {
+        SCOPED_TRACE(sky::test::hostileName(kind));
+        sky::test::makeHostile(kind, declared, "USB-SERIAL CH340");
+        EXPECT_FALSE(sky::serialPortDescription("COM4"));
+        EXPECT_TRUE(sky::serialPortCaptions().empty());
+    }
+    fs::remove(declared);
+    std::ofstream(declared) << std::string(4000, 'x') << "\nsecond line\n"; // long, but a page
+    EXPECT_EQ(sky::serialPortDescription("COM4"), std::string(200, 'x'));
+}
+
+TEST(PortCaptions, ADescriptionSwitchingToAFifoNeverHoldsTheScan) {
+    sky::test::TempPorts ports;
+    PanelEmulator panel(ports.dir(), 4);
+    sky::test::SwappingFifo swap(sky::declaredDescriptionFile(ports.dir() / "COM4"), "Plain Port\n",
+                                 "FIFO PORT\n");
+    sky::test::readWhileSwapping(swap, 200, [] {
+        const auto description = sky::serialPortDescription("COM4");
+        EXPECT_NE(description, "FIFO PORT");
+        return description == "Plain Port";
+    });
 }
 
 // A USB-serial adapter as the kernel shows it: the USB device (with its product string), its

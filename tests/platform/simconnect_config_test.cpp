@@ -5,6 +5,7 @@
 #include "platform/simconnect.h"
 #include "platform/simconnect_config.h"
 #include "platform/simconnect_wire.h"
+#include "tests/support/hostile_files.h"
 #include "tools/simulator/test_support.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,41 @@ TEST_F(ConfigFolders, AFolderOrAHugeFileInPlaceOfTheConfigurationIsRefused) {
     write("work", std::string(100 * 1024, ';'));
     EXPECT_EQ(sky::findSimConnectConfig(0).error,
               "SimConnect.cfg in " + (root / "work").string() + ": too large to be one");
+}
+
+TEST_F(ConfigFolders, HostileFilesFailOnceAndTheNextAttemptReadsAgain) {
+    sky::test::LongProcFile longer;
+    const std::string good = "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.2\nPort=502\n";
+    const struct {
+        sky::test::Hostile kind;
+        const char* error;
+    } cases[] = {
+        {sky::test::Hostile::EndlessLine, "too large to be one"},
+        {sky::test::Hostile::ClaimsSizeZero, "too large to be one"},
+        {sky::test::Hostile::Fifo, "not a plain file"},
+    };
+    const auto file = root / "work" / sky::kSimConnectConfigName;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(sky::test::hostileName(c.kind));
+        sky::test::makeHostile(c.kind, file, good);
+        const auto config = sky::findSimConnectConfig(0);
+        EXPECT_FALSE(config.endpoint);
+        EXPECT_EQ(config.error, "SimConnect.cfg in " + (root / "work").string() + ": " + c.error);
+        std::filesystem::remove(file);
+        write("work", good);
+        ASSERT_TRUE(sky::findSimConnectConfig(0).endpoint);
+    }
+}
+
+TEST_F(ConfigFolders, AConfigurationSwitchingToAFifoNeverHoldsTheWorker) {
+    const auto file = root / "work" / sky::kSimConnectConfigName;
+    sky::test::SwappingFifo swap(file, "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.2\nPort=502\n",
+                                 "[SimConnect]\nProtocol=IPv4\nAddress=10.6.6.6\nPort=666\n");
+    sky::test::readWhileSwapping(swap, 200, [] {
+        const auto config = sky::findSimConnectConfig(0);
+        EXPECT_FALSE(config.endpoint && config.endpoint->address == "10.6.6.6");
+        return config.endpoint && config.endpoint->address == "10.0.0.2";
+    });
 }
 
 // ---- Opening against what the configuration names ----------------------------------------

@@ -35,20 +35,6 @@ bool isReleaseNameLine(std::string_view line) {
     return line.size() >= kMinLine && line.substr(kKeyAt, kKey.size()) == kKey;
 }
 
-// Reads one line (without its end) of at most kMaxLine characters kept; false at the end.
-bool readLine(std::istream& in, std::string& line, std::size_t& budget) {
-    line.clear();
-    char c = 0;
-    bool any = false;
-    while (budget > 0 && in.get(c)) {
-        --budget;
-        any = true;
-        if (c == '\n') return true;
-        if (line.size() < kMaxLine) line.push_back(c);
-    }
-    return any;
-}
-
 } // namespace
 
 std::filesystem::path a32nxFile(const std::string& communityFolder) {
@@ -62,19 +48,19 @@ std::filesystem::path a339xFile(const std::string& communityFolder) {
 }
 
 std::string releaseNameLine(const std::filesystem::path& file) {
-    sky::PlainFileIn in(file);
+    sky::PlainFileIn in(file, kMaxRead);
     if (!in) return {};
-    std::size_t budget = kMaxRead;
     // The first word of the file is skipped; the rest of its line is the first line.
     char c = 0;
-    while (budget > 0 && in.get(c) && std::isspace(static_cast<unsigned char>(c))) --budget;
-    while (budget > 0 && in && !std::isspace(static_cast<unsigned char>(c))) {
-        --budget;
+    while (in.get(c) && std::isspace(static_cast<unsigned char>(c))) continue;
+    while (in && !std::isspace(static_cast<unsigned char>(c))) {
         if (!in.get(c)) break;
     }
     if (in && c != '\n') in.unget();
     std::string line;
-    while (readLine(in, line, budget)) {
+    for (sky::PlainFileIn::Line read;
+         (read = in.nextLine(line, kMaxLine)) != sky::PlainFileIn::Line::End;) {
+        if (read != sky::PlainFileIn::Line::Read) continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (isReleaseNameLine(line)) return line;
     }

@@ -1,6 +1,7 @@
 // Discovery of the simulator installs over temporary application-data trees.
 #include "bridge/installer/discovery.h"
 #include "installer_fixture.h"
+#include "tests/support/hostile_files.h"
 
 #include <sys/stat.h>
 
@@ -246,6 +247,53 @@ TEST_F(InstallerTest, UserCfgThatIsAFifoHoldsNoFolderAndNeverWaits) {
     EXPECT_TRUE(s.STEAMdetected);
     EXPECT_FALSE(s.STEAMdetected_u_l);
     EXPECT_EQ(s.steampath, (roaming / steam20 / "Packages" / "Community").string());
+}
+
+// The Community folder the Steam 2020 install's UserCfg.opt leads to, as detection finds it.
+std::string steamFolderFound() {
+    InstallerState s;
+    readKnownFolders(s);
+    detectInstalls(s);
+    return s.steampath;
+}
+
+TEST_F(InstallerTest, AHostileUserCfgPassesOverTheLineItCannotHold) {
+    LongProcFile longer;
+    fs::create_directories(roaming / steam20);
+    const fs::path userCfg = roaming / steam20 / "UserCfg.opt";
+    const std::string packages = "InstalledPackagesPath \"/games/msfs\"\n";
+    const std::string defaultFolder = (roaming / steam20 / "Packages" / "Community").string();
+    const struct {
+        Hostile kind;
+        std::string folder;
+    } cases[] = {
+        {Hostile::EndlessLine, "/games/msfs/Community"}, // the line before it still counts
+        {Hostile::ClaimsSizeZero, defaultFolder},
+        {Hostile::Fifo, defaultFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hostileName(c.kind));
+        makeHostile(c.kind, userCfg, packages);
+        EXPECT_EQ(steamFolderFound(), c.folder);
+    }
+    // An over-long line between two others, its key and all: the others still count.
+    fs::remove(userCfg);
+    writeFile(userCfg, packages + "InstalledPackagesPath \"/" + std::string(100000, 'x') +
+                           "\"\nInstalledPackagesPath \"/games/last\"\n");
+    EXPECT_EQ(steamFolderFound(), "/games/last/Community");
+    writeFile(userCfg, packages + "InstalledPackagesPath \"/" + std::string(100000, 'x') + "\"\n");
+    EXPECT_EQ(steamFolderFound(), "/games/msfs/Community");
+}
+
+TEST_F(InstallerTest, AUserCfgSwitchingToAFifoNeverHoldsTheWindow) {
+    fs::create_directories(roaming / steam20);
+    SwappingFifo swap(roaming / steam20 / "UserCfg.opt", "InstalledPackagesPath \"/plain\"\n",
+                      "InstalledPackagesPath \"/fifo\"\n");
+    readWhileSwapping(swap, 200, [] {
+        const std::string folder = steamFolderFound();
+        EXPECT_NE(folder, "/fifo/Community");
+        return folder == "/plain/Community";
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Reading and writing the saved Community folder files.
 #include "bridge/installer/saved_folders.h"
 #include "installer_fixture.h"
+#include "tests/support/hostile_files.h"
 
 namespace sky::test {
 namespace {
@@ -33,6 +34,27 @@ TEST_F(InstallerTest, LastLineOfASavedFile) {
         EXPECT_EQ(readSavedFolder(setup.pathFile, folder), c.saved);
         EXPECT_EQ(folder, c.last.value_or(""));
     }
+}
+
+TEST_F(InstallerTest, AHostileSavedFileHoldsNoFolder) {
+    LongProcFile longer;
+    for (auto kind : {Hostile::EndlessLine, Hostile::ClaimsSizeZero, Hostile::Fifo}) {
+        SCOPED_TRACE(hostileName(kind));
+        makeHostile(kind, setup.pathFile, "/a\n");
+        EXPECT_EQ(readLastLine(setup.pathFile), std::nullopt);
+        std::string folder = "previous";
+        EXPECT_TRUE(readSavedFolder(setup.pathFile, folder));
+        EXPECT_EQ(folder, "");
+    }
+}
+
+TEST_F(InstallerTest, ASavedFileSwitchingToAFifoNeverHoldsTheReader) {
+    SwappingFifo swap(setup.pathFile, "/plain/Community", "/fifo/Community");
+    readWhileSwapping(swap, 200, [&] {
+        const std::string folder = savedFolderText(setup.pathFile);
+        EXPECT_NE(folder, "/fifo/Community");
+        return folder == "/plain/Community";
+    });
 }
 
 TEST_F(InstallerTest, WritingReplacesTheWholeFile) {

@@ -2,6 +2,9 @@
 // and game prefixes found from a home folder.
 #include "bridge/installer/steam_libraries.h"
 #include "installer_fixture.h"
+#include "tests/support/hostile_files.h"
+
+#include <algorithm>
 
 namespace sky::test {
 namespace {
@@ -99,13 +102,17 @@ class SteamHomeTest : public InstallerTest {
         fs::create_directory_symlink("../.local/share/Steam", home / ".steam/steam");
     }
 
-    void writeList(const fs::path& root, const std::vector<fs::path>& libraries) {
+    static std::string listText(const std::vector<fs::path>& libraries) {
         std::string vdf = "\"libraryfolders\"\n{\n";
         for (std::size_t i = 0; i < libraries.size(); ++i) {
             vdf += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" +
                    libraries[i].string() + "\"\n\t}\n";
         }
-        writeFile(root / "steamapps/libraryfolders.vdf", vdf + "}\n");
+        return vdf + "}\n";
+    }
+
+    void writeList(const fs::path& root, const std::vector<fs::path>& libraries) {
+        writeFile(root / "steamapps/libraryfolders.vdf", listText(libraries));
     }
 
     fs::path home, steam;
@@ -119,6 +126,63 @@ TEST_F(SteamHomeTest, EachLibraryOnceAndOnlyThoseThere) {
     // The list names the default library by its other name, a gone one, and one twice.
     writeList(steam, {home / ".steam/steam", second, root / "gone", root / "second-again", third});
     EXPECT_EQ(steamLibraries(home), (std::vector<fs::path>{steam, second, third}));
+}
+
+TEST_F(SteamHomeTest, ThousandsOfLibrariesEachOnceHoweverReached) {
+    // Every library is named twice, by its path and by another name (a link, or a "." step),
+    // and the default library once more by its other name.
+    constexpr int count = 3000;
+    std::vector<fs::path> listed, expected = {steam};
+    for (int i = 0; i < count; ++i) {
+        const fs::path library = root / "libraries" / std::to_string(i);
+        fs::create_directories(library);
+        expected.push_back(library);
+        listed.push_back(library);
+    }
+    for (int i = 0; i < count; ++i) {
+        const fs::path library = root / "libraries" / std::to_string(i);
+        if (i % 2 == 0) {
+            fs::create_directory_symlink(library, root / ("link-" + std::to_string(i)));
+            listed.push_back(root / ("link-" + std::to_string(i)));
+        } else {
+            listed.push_back(library / ".");
+        }
+    }
+    listed.push_back(home / ".steam/steam");
+    writeList(steam, listed);
+    EXPECT_EQ(steamLibraries(home), expected);
+}
+
+TEST_F(SteamHomeTest, AHostileListNamesNoMoreThanItsTextBeforeTheFault) {
+    LongProcFile longer;
+    const fs::path second = root / "second";
+    fs::create_directories(second);
+    const fs::path list = steam / "steamapps/libraryfolders.vdf";
+    const struct {
+        Hostile kind;
+        std::vector<fs::path> libraries;
+    } cases[] = {
+        {Hostile::EndlessLine, {steam, second}},
+        {Hostile::ClaimsSizeZero, {steam}},
+        {Hostile::Fifo, {steam}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hostileName(c.kind));
+        makeHostile(c.kind, list, listText({second}));
+        EXPECT_EQ(steamLibraries(home), c.libraries);
+    }
+}
+
+TEST_F(SteamHomeTest, AListSwitchingToAFifoNeverHoldsTheWindow) {
+    const fs::path plain = root / "plain", fifo = root / "fifo";
+    fs::create_directories(plain);
+    fs::create_directories(fifo);
+    SwappingFifo swap(steam / "steamapps/libraryfolders.vdf", listText({plain}), listText({fifo}));
+    readWhileSwapping(swap, 200, [&] {
+        const auto libraries = steamLibraries(home);
+        EXPECT_EQ(std::ranges::count(libraries, fifo), 0);
+        return std::ranges::count(libraries, plain) == 1;
+    });
 }
 
 TEST_F(SteamHomeTest, DefaultLibraryWithoutAList) {
