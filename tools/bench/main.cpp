@@ -7,10 +7,12 @@
 //   (d) commands received per changed display value;
 //   (e) idle CPU and the simulator worker's wake-ups in four states (simulator and panel each
 //       connected or absent).
+//   (f) start-up to the simulator session with Steam's library list naming none or thousands
+//       of folders, for the bridge and, side by side, another build of it (--before).
 // (a), (b) and (e) are measured for the bridge and, in the same run, for a 20 Hz polling peer:
 // the same program started with a fixed 50 ms pass (SKYBRIDGE_FIXED_PASS_MS).
-// Usage: skybridge-bench [--skybridge PATH] [--samples N] [--cpu-seconds S] [--idle-seconds S]
-//                        [--only stock|peer|fast|idle]
+// Usage: skybridge-bench [--skybridge PATH] [--before PATH] [--samples N] [--cpu-seconds S]
+//                        [--idle-seconds S] [--only stock|peer|fast|idle|startup]
 #include "tools/rig/rig.h"
 
 #include <algorithm>
@@ -44,7 +46,8 @@ struct Settings {
     int peerSamples = 300;
     int cpuSeconds = 20;
     int idleSeconds = 60;
-    std::string only; // one part: "stock", "peer", "fast" or "idle"; empty for all
+    std::string before; // another build of the bridge, timed beside it at start-up
+    std::string only;   // one part: "stock", "peer", "fast", "idle" or "startup"; empty for all
 };
 
 // Lines that arrive on another thread, each with its arrival time.
@@ -457,12 +460,64 @@ void idleStates(const Settings& settings) {
     idleState(both, seconds, "simulator absent, panel connected");
 }
 
+// (f) One start of `program` in a home folder where the simulator is found only through Steam
+// (no application-data folder or prefix named), Steam's list naming `libraries` folders that
+// all exist: from the start of the process to its simulator session opened, in ms.
+double startUpOnce(const std::string& program, int libraries) {
+    sky::rig::Rig rig({.skybridge = program,
+                       .scenario = stockScenario(30),
+                       .setUp = sky::rig::setUpRun(stockSetup),
+                       .environment = {{"APPDATA", ""}, {"LOCALAPPDATA", ""}, {"WINEPREFIX", ""}}});
+    const auto steam = rig.folder() / ".local" / "share" / "Steam";
+    std::filesystem::create_directories(steam / "steamapps");
+    std::string vdf = "\"libraryfolders\"\n{\n";
+    for (int i = 0; i < libraries; ++i) {
+        const auto library = rig.folder() / "libraries" / std::to_string(i);
+        std::filesystem::create_directories(library / "steamapps");
+        vdf += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"" + library.string() +
+               "\"\n\t}\n";
+    }
+    std::ofstream(steam / "steamapps" / "libraryfolders.vdf") << vdf << "}\n";
+    const auto start = Clock::now();
+    rig.startBridge();
+    if (!sky::rig::waitFor([&] { return rig.sim().sessionCount() > 0; }, std::chrono::hours(1)))
+        fail("start-up to the simulator session");
+    return ms(Clock::now() - start);
+}
+
+// (f) Start-up with no and with thousands of Steam libraries, the bridge and the build named
+// by --before side by side; each cell is started again while its runs took under 20 s, up to
+// five times.
+void startUps(const Settings& settings) {
+    std::vector<std::pair<const char*, std::string>> programs = {{"skybridge", settings.skybridge}};
+    if (!settings.before.empty()) programs.emplace_back("before", settings.before);
+    std::printf("-- start-up: process start -> simulator session opened\n");
+    for (const int libraries : {0, 8000}) {
+        for (const auto& [name, program] : programs) {
+            std::vector<double> runs;
+            double total = 0;
+            while (runs.size() < 5 && total < 20000) {
+                runs.push_back(startUpOnce(program, libraries));
+                total += runs.back();
+            }
+            std::sort(runs.begin(), runs.end());
+            std::printf("(f) %5d Steam libraries %-10s median %.1f ms  min %.1f ms  max %.1f ms "
+                        "(%zu runs)\n",
+                        libraries, name, runs[runs.size() / 2], runs.front(), runs.back(),
+                        runs.size());
+            std::fflush(stdout);
+        }
+    }
+}
+
 Settings parse(int argc, char** argv) {
     Settings s;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--skybridge" && i + 1 < argc)
             s.skybridge = argv[++i];
+        else if (a == "--before" && i + 1 < argc)
+            s.before = argv[++i];
         else if (a == "--samples" && i + 1 < argc)
             s.samples = std::max(1, std::atoi(argv[++i]));
         else if (a == "--cpu-seconds" && i + 1 < argc)
@@ -472,9 +527,9 @@ Settings parse(int argc, char** argv) {
         else if (a == "--only" && i + 1 < argc)
             s.only = argv[++i];
         else {
-            std::fprintf(stderr,
-                         "usage: skybridge-bench [--skybridge PATH] [--samples N] "
-                         "[--cpu-seconds S] [--idle-seconds S] [--only stock|peer|fast|idle]\n");
+            std::fprintf(stderr, "usage: skybridge-bench [--skybridge PATH] [--before PATH] "
+                                 "[--samples N] [--cpu-seconds S] [--idle-seconds S] "
+                                 "[--only stock|peer|fast|idle|startup]\n");
             std::exit(2);
         }
     }
@@ -518,5 +573,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (runs("idle")) idleStates(settings);
+    if (runs("startup")) startUps(settings);
     return 0;
 }

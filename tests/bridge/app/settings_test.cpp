@@ -3,6 +3,7 @@
 #include "bridge/app/settings.h"
 #include "bridge/app/start_paths.h"
 #include "tests/bridge/app/app_fixture.h"
+#include "tests/support/hostile_files.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,25 @@ TEST(SettingsFiles, EveryValueFileFollowsTheReadRule) {
             EXPECT_EQ(readSettingValue(*file), c.expected)
                 << file->filename() << " holding \"" << (c.content ? c.content : "(none)") << '"';
         }
+    }
+}
+
+TEST(SettingsFiles, HostileFilesReadAsTheirFirstWordOrZero) {
+    BridgeEnv env;
+    using sky::test::Hostile;
+    const struct {
+        Hostile kind;
+        const char* head;
+        std::int32_t expected;
+    } cases[] = {
+        {Hostile::EndlessLine, "2", 2},
+        {Hostile::EndlessLine, "\n\n", 0},
+        {Hostile::Fifo, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(sky::test::hostileName(c.kind));
+        sky::test::makeHostile(c.kind, expedpath, c.head);
+        EXPECT_EQ(readSettingValue(expedpath), c.expected);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/identification.h"
 #include "tests/bridge/profiles/fbw/fbw_session.h"
+#include "tests/support/hostile_files.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -98,6 +99,23 @@ TEST_F(BuildInfo, HugeFilesAreReadOnlyInPart) {
               "");
     EXPECT_EQ(releaseNameLine(file("{\n" + huge)), "");
     EXPECT_EQ(releaseNameLine(dir.path()), ""); // a folder, not a file
+}
+
+TEST_F(BuildInfo, HostileFilesGiveTheReleaseLineOnlyBeforeTheirFault) {
+    using namespace sky::test;
+    LongProcFile longer;
+    const std::string release = "    \"pretty_release_name\": \"stable\",";
+    const struct {
+        Hostile kind;
+        std::string line;
+    } cases[] = {
+        {Hostile::EndlessLine, release}, {Hostile::ClaimsSizeZero, ""}, {Hostile::Fifo, ""}};
+    const auto path = dir.path() / "hostile.json";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hostileName(c.kind));
+        makeHostile(c.kind, path, "{\n" + release + "\n");
+        EXPECT_EQ(sky::buildinfo::releaseNameLine(path), c.line);
+    }
 }
 
 // Which folder's results a pass applies: the edition comes with the session's open message,
