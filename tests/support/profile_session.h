@@ -49,9 +49,8 @@ class ProfileSession : public PanelPort {
             initsimvar();
             initlvar();
             initcommands();
-            // The stand-in sends an area only when it is set, to the requests it holds then: a
-            // value a test sets before the session's requests have reached it goes to no one.
-            ASSERT_TRUE(registered()) << "the stand-in never held the session's registrations";
+            ASSERT_TRUE(standin::awaitRegistrations(*sim))
+                << "the stand-in never held the session's registrations";
         }
         inDataBuffer[0] = '\0';
         split = nullptr;
@@ -138,37 +137,6 @@ class ProfileSession : public PanelPort {
     std::unique_ptr<standin::Standin> sim;
 
   private:
-    // Waits until the stand-in holds everything initsimvar, initlvar and initcommands
-    // registered; false if it still does not after 5 s.
-    bool registered() const {
-        using namespace std::chrono_literals;
-        namespace cat = catalogue;
-        const auto holdsAll = [](const standin::SessionInfo& s) {
-            if (!s.systemEvents.count(cat::kEventSimStart) ||
-                !s.systemEvents.count(cat::kEventFrame))
-                return false;
-            for (int id = cat::kSimvarFirst; id <= cat::kSimvarLast; ++id)
-                if (!s.dataRequests.count(static_cast<DWORD>(id))) return false;
-            for (int area = 1; area <= cat::kAreaCount; ++area) {
-                const auto r =
-                    s.clientRequests.find(static_cast<DWORD>(cat::requestIdForArea(area)));
-                if (r == s.clientRequests.end() || r->second.areaId != static_cast<DWORD>(area))
-                    return false;
-            }
-            for (int event = cat::kEventFirst; event <= cat::kEventLast; ++event) {
-                const auto e = s.events.find(static_cast<DWORD>(event));
-                if (e == s.events.end() || e->second.group == SIMCONNECT_UNUSED) return false;
-            }
-            return true;
-        };
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (!holdsAll(sim->session(0))) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-
     int com_;
     std::string scenario_;
     bool declare_;

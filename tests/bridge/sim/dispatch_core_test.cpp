@@ -139,6 +139,7 @@ class DispatchCoreSession : public ::testing::Test {
             initsimvar();
             initlvar();
             initcommands();
+            ASSERT_TRUE(standin::awaitRegistrations(*sim));
         }
     }
     void closeSession() {

@@ -87,6 +87,7 @@ class DispatchTableSession : public ::testing::Test {
         initsimvar();
         initlvar();
         initcommands();
+        ASSERT_TRUE(standin::awaitRegistrations(*sim));
     }
     void TearDown() override {
         if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
