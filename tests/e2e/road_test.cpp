@@ -94,9 +94,15 @@ TEST_F(Road, SpeedSetInTheSimulatorReachesThePanelOnce) {
 
 TEST_F(Road, HeadingKnobWritesTheHeadingAndTheDisplayHoldsBackTheEcho) {
     startAndSettle();
+    // The hold-off counts simulator time from the last frame the bridge has read when the
+    // knob's message comes, and a busy bridge reads its frames late: it is timed from a moment
+    // the bridge has provably read past, a speed set then and shown on the panel before the
+    // turn ("ZULU TIME" runs with real time).
+    const auto reached = Clock::now();
+    rig.sim().setVariable("AUTOPILOT AIRSPEED HOLD VAR:1", 287.0);
+    ASSERT_TRUE(waitFor([&] { return rig.panel().display().speed == 287; }, kLong));
     rig.panel().clearReceived();
     const std::size_t mark = rig.sim().records().size();
-    const auto turned = Clock::now();
     ASSERT_TRUE(rig.panel().send("3,275;"));
     // The knob's value reaches the simulator as a write of the heading variable, after the
     // add-on's "show heading" event.
@@ -126,7 +132,7 @@ TEST_F(Road, HeadingKnobWritesTheHeadingAndTheDisplayHoldsBackTheEcho) {
             return true;
         },
         kLong));
-    EXPECT_GE(shown - turned, milliseconds(850));
+    EXPECT_GE(shown - reached, milliseconds(850));
     const auto texts = settledTexts();
     EXPECT_EQ(count(texts, "H275,"), 1u) << ::testing::PrintToString(texts);
     EXPECT_EQ(

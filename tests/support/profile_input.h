@@ -98,13 +98,12 @@ class ProfileInput : public ProfileSession {
         process();
         profile_.loop();
         EXPECT_STREQ(inDataBuffer, "");
-        markerBack_ = false;
         transmitClientEvent(profile_.markerEvent, ++marker_);
-        while (!markerBack_ && std::chrono::steady_clock::now() < end + 2s) {
+        while (markerBack_ != marker_ && std::chrono::steady_clock::now() < end + 2s) {
             SimConnect_CallDispatch(hSimconnect, pump, nullptr);
             std::this_thread::sleep_for(1ms);
         }
-        EXPECT_TRUE(markerBack_);
+        EXPECT_EQ(markerBack_, marker_);
         transmitClientEvent(profile_.markerEvent, ++marker_);
         return commandsUntilMarker(seen);
     }
@@ -127,12 +126,16 @@ class ProfileInput : public ProfileSession {
     }
 
   private:
-    // The profile's dispatch routine, watching for the marker on its way back.
+    // The profile's dispatch routine, watching for the markers on their way back.  Each is
+    // known by its word: the closing marker of the message before may still come back while
+    // this message's commands are answered, and taking it for this message's first marker
+    // would end the wait before the answers.
     static void pump(SIMCONNECT_RECV* p, DWORD cb, void* context) {
-        if (p->dwID == SIMCONNECT_RECV_ID_EVENT &&
-            reinterpret_cast<SIMCONNECT_RECV_EVENT*>(p)->uEventID ==
-                static_cast<DWORD>(running_->profile_.markerEvent))
-            running_->markerBack_ = true;
+        if (p->dwID == SIMCONNECT_RECV_ID_EVENT) {
+            const auto* e = reinterpret_cast<SIMCONNECT_RECV_EVENT*>(p);
+            if (e->uEventID == static_cast<DWORD>(running_->profile_.markerEvent))
+                running_->markerBack_ = static_cast<int>(e->dwData);
+        }
         running_->profile_.dispatch(p, cb, context);
     }
 
@@ -154,7 +157,7 @@ class ProfileInput : public ProfileSession {
     static inline ProfileInput* running_ = nullptr;
     ProfileUnderTest profile_;
     std::set<std::string> readRequests_;
-    bool markerBack_ = false;
+    int markerBack_ = 0; // the word of the last marker handed back
     int marker_ = 0;
     ScopedSleep fastSleep_{[](int) {}};
 };

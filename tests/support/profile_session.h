@@ -49,6 +49,8 @@ class ProfileSession : public PanelPort {
             initsimvar();
             initlvar();
             initcommands();
+            ASSERT_TRUE(standin::awaitRegistrations(*sim))
+                << "the stand-in never held the session's registrations";
         }
         inDataBuffer[0] = '\0';
         split = nullptr;

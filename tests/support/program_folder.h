@@ -69,14 +69,17 @@ inline bool installProgramFolder(const fs::path& prefix, std::string& output) {
     return code == 0;
 }
 
-// A process (not yet ended) running `program`; -1 when there is none.
+// A process (not yet ended) running `program` whose start has set up its arguments; -1 when
+// there is none.  The exec names the program in /proc a moment before it lays out the
+// arguments, and until then the process's command line reads back empty.
 inline pid_t runningProgram(const fs::path& program) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code linkError;
-        if (fs::read_symlink(entry.path() / "exe", linkError) == program)
+        if (fs::read_symlink(entry.path() / "exe", linkError) == program &&
+            !readFile(entry.path() / "cmdline").empty())
             return static_cast<pid_t>(std::stol(name));
     }
     return -1;

@@ -1,5 +1,8 @@
 #include "tools/simulator/test_support.h"
 
+#include "bridge/sim/catalogues.h"
+#include "tools/simulator/standin.h"
+
 #include "platform/simconnect_config.h"
 #include "platform/simconnect_wire.h"
 
@@ -133,6 +136,32 @@ bool Pump::untilKind(DWORD id, int timeoutMs, std::size_t from) {
                                got_.end(), [&](const Received& r) { return r.id == id; });
         },
         timeoutMs);
+}
+
+bool awaitRegistrations(const Standin& sim, std::size_t index, int timeoutMs) {
+    namespace cat = sky::catalogue;
+    const auto holdsAll = [](const SessionInfo& s) {
+        if (!s.systemEvents.count(cat::kEventSimStart) || !s.systemEvents.count(cat::kEventFrame))
+            return false;
+        for (int id = cat::kSimvarFirst; id <= cat::kSimvarLast; ++id)
+            if (!s.dataRequests.count(static_cast<DWORD>(id))) return false;
+        for (int area = 1; area <= cat::kAreaCount; ++area) {
+            const auto r = s.clientRequests.find(static_cast<DWORD>(cat::requestIdForArea(area)));
+            if (r == s.clientRequests.end() || r->second.areaId != static_cast<DWORD>(area))
+                return false;
+        }
+        for (int event = cat::kEventFirst; event <= cat::kEventLast; ++event) {
+            const auto e = s.events.find(static_cast<DWORD>(event));
+            if (e == s.events.end() || e->second.group == SIMCONNECT_UNUSED) return false;
+        }
+        return true;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!holdsAll(sim.session(index))) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 std::vector<TaggedItem> taggedItems(const Received& m, const std::function<bool(DWORD)>& isString) {

@@ -88,6 +88,14 @@ class Pump {
     std::vector<Received> got_;
 };
 
+class Standin;
+
+// Waits (1 ms apart) until session `index` of `sim` holds everything the bridge registers
+// after an open (its initsimvar, initlvar and initcommands): the stand-in sends an area only
+// when it is set, to the requests it holds then, so a value set before the session's requests
+// have arrived reaches no one.  False if it still does not hold them all after `timeoutMs`.
+bool awaitRegistrations(const Standin& sim, std::size_t index = 0, int timeoutMs = 5000);
+
 // The tagged items of a simulator-object data message: (datum id, bytes of the value).
 struct TaggedItem {
     DWORD datumId;

@@ -14,10 +14,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <random>
+#include <set>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +48,17 @@ void writeRecorder(const std::filesystem::path& file) {
     std::ofstream(file) << "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]' \"$a\"; done; "
                            "echo; } >> \"$(dirname \"$0\")/ran.txt\"\n";
     chmod(file.c_str(), 0755);
+}
+
+// How many descriptors of this process name the terminal `line`.
+int holders(const std::filesystem::path& line) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(fd.path(), linkError) == line) ++n;
+    }
+    return n;
 }
 
 class Supervision : public WorkerTest {
@@ -73,31 +89,33 @@ TEST_F(Supervision, UnpluggedPanelIsRescannedAtTwoSixNineTwelveAndFoundWhenPlugg
     probe.setFirmware(Firmware::Silent);
     MyForm& form = start();
     ASSERT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
-    probe.clearReceived();
-    panel->unplug();
 
-    // Sampled on a thread of its own, so that a busy window thread cannot make it late: the
-    // count stands still while a discovery runs.
-    std::vector<int> rescanCounts;
-    std::atomic<bool> sampled{false};
-    std::thread sampler([&] {
-        std::size_t seen = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-        while (rescanCounts.size() < 4 && std::chrono::steady_clock::now() < deadline) {
-            const auto now = probe.commands().size();
-            if (now > seen) {
-                seen = now;
-                const int count = hardwarecheckfail;
-                if (rescanCounts.empty() || rescanCounts.back() != count)
-                    rescanCounts.push_back(count);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Sampled inside each discovery: it waits through the replaceable wait while it holds the
+    // silent port open, and the count stands still until the discovery is over, so every
+    // re-scan is seen with its own count however late any thread runs.  A wait on another
+    // thread counts only with the same count on both sides of its look at the port.
+    struct Samples {
+        std::mutex mutex;
+        std::set<int> counts;
+    };
+    auto samples = std::make_shared<Samples>();
+    const std::filesystem::path probeLine = std::filesystem::read_symlink(probe.entry());
+    sky::ScopedSleep watch([samples, probeLine](int ms) {
+        const int count = hardwarecheckfail;
+        // Besides the emulator's own hold on the line, the discovery's.
+        if (holders(probeLine) > 1 && hardwarecheckfail == count) {
+            std::lock_guard lock(samples->mutex);
+            samples->counts.insert(count);
         }
-        sampled = true;
+        apptest::shortWait(ms);
     });
-    waitUntil([&] { return sampled.load(); }, std::chrono::seconds(45));
-    sampler.join();
-    EXPECT_EQ(rescanCounts, (std::vector<int>{2, 6, 9, 12}));
+    const auto rescanCounts = [&] {
+        std::lock_guard lock(samples->mutex);
+        return std::vector<int>(samples->counts.begin(), samples->counts.end());
+    };
+    panel->unplug();
+    waitUntil([&] { return rescanCounts().size() >= 4; }, std::chrono::seconds(40));
+    EXPECT_EQ(rescanCounts(), (std::vector<int>{2, 6, 9, 12}));
     EXPECT_FALSE(form.lampGreen(Lamp::HardwareLED));
     EXPECT_FALSE(form.lampGreen(Lamp::EFIS_LED));
     EXPECT_EQ(hardwareconnected, 0);

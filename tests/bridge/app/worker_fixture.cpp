@@ -24,11 +24,11 @@ int shortLength(int ms) {
     return ms >= 10 ? ms / 10 : ms;
 }
 
+} // namespace
+
 void shortWait(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(shortLength(ms)));
 }
-
-} // namespace
 
 WorkerTest::WorkerTest()
     : fast_(shortWait), fastPeriods_(shortLength),

@@ -27,6 +27,10 @@ namespace apptest {
 
 using BoxAnswerer = sky::test::BoxAnswerer;
 
+// One of the workers' waits as the fixture shortens it, for a test that watches the waits
+// go by through a replaceable wait of its own.
+void shortWait(int ms);
+
 class WorkerTest : public ::testing::Test {
   protected:
     WorkerTest();

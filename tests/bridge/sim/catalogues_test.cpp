@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -35,14 +33,8 @@ class Registration : public ::testing::Test {
         initsimvar();
         initlvar();
         initcommands();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            auto s = sim->session(index);
-            auto last = s.events.find(cat::kEventLast);
-            if (last != s.events.end() && last->second.group == 0) return s;
-            if (std::chrono::steady_clock::now() > deadline) return s;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        EXPECT_TRUE(standin::awaitRegistrations(*sim, index, 10000));
+        return sim->session(index);
     }
 
     standin::TestEndpoint endpoint;

@@ -139,6 +139,7 @@ class DispatchCoreSession : public ::testing::Test {
             initsimvar();
             initlvar();
             initcommands();
+            ASSERT_TRUE(standin::awaitRegistrations(*sim));
         }
     }
     void closeSession() {
@@ -261,7 +262,17 @@ TEST_F(DispatchCoreSession, BurstAnswersComeBackAndAreStored) {
     EXPECT_EQ(fbwlvar, 1);
     // The answers arrived under request id = area + 100.
     for (int area : {48, 51, 277}) EXPECT_TRUE(areaArrived(area, 0)) << area;
-    EXPECT_EQ(recordCount("\tanswer\tVelmora_PING\t" + std::to_string(kAddonPresenceValue)), 1);
+    // The add-on answered each presence request once; a second burst may have gone out before
+    // the first one's answers were stored, when the test's pumping fell behind.  One look at
+    // the record, which holds each request with its answer.
+    int asked = 0, answered = 0;
+    for (const auto& r : sim->records()) {
+        asked += r.find("\tevent\tVelmora-lvar_access.PING\t74\t74\t1\t16") != std::string::npos;
+        answered += r.find("\tanswer\tVelmora_PING\t" + std::to_string(kAddonPresenceValue)) !=
+                    std::string::npos;
+    }
+    EXPECT_GE(asked, 1);
+    EXPECT_EQ(answered, asked);
 }
 
 TEST_F(DispatchCoreSession, AreaValuesConvertByTruncationAndRounding) {

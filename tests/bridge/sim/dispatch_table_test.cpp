@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -87,6 +88,7 @@ class DispatchTableSession : public ::testing::Test {
         initsimvar();
         initlvar();
         initcommands();
+        ASSERT_TRUE(standin::awaitRegistrations(*sim));
     }
     void TearDown() override {
         if (hSimconnect != nullptr) SimConnect_Close(hSimconnect);
@@ -155,7 +157,14 @@ TEST_F(DispatchTableSession, OwnEventsReachTheHookAfterTheCore) {
     constexpr int locKey = sky::catalogue::eventId(240, "My.event");
     transmitClientEvent(locKey, 0);
     ASSERT_TRUE(pumpUntil([] { return !ownEvents.empty(); }));
-    EXPECT_EQ(ownEvents, std::vector<int>{locKey});
+    // The read requests of a burst the core sent meanwhile come back too, and one pump may
+    // hand them over with the test's own event: they are the core's traffic, left out here.
+    std::vector<int> notBurst;
+    for (int id : ownEvents)
+        if (std::none_of(testBurst.begin(), testBurst.end(),
+                         [id](int area) { return sky::catalogue::readRequestEvent(area) == id; }))
+            notBurst.push_back(id);
+    EXPECT_EQ(notBurst, std::vector<int>{locKey});
 }
 
 } // namespace

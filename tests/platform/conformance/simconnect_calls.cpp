@@ -7,11 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -112,6 +114,25 @@ int main(int argc, char** argv) {
     const std::string name = list.at(0).at("args").at(0).get<std::string>();
     if (SimConnect_Open(&h, name.c_str(), nullptr, 0, nullptr, 0) != SIMCONNECT_S_OK) {
         std::fprintf(stderr, "simconnect-calls: %s\n", sky::simConnectStatus().c_str());
+        return 1;
+    }
+    // The open's answer is taken before the calls go out: a socket closed with input unread
+    // is reset, and the reset drops whatever the kernel still holds of the calls, which a
+    // busy machine can leave there.
+    bool answered = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        SimConnect_CallDispatch(
+            h,
+            [](SIMCONNECT_RECV* p, DWORD, void* context) {
+                if (p->dwID == SIMCONNECT_RECV_ID_OPEN) *static_cast<bool*>(context) = true;
+            },
+            &answered);
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!answered) {
+        std::fprintf(stderr, "simconnect-calls: the open was not answered\n");
+        SimConnect_Close(h);
         return 1;
     }
     int status = 0;
