@@ -410,7 +410,12 @@ void MyForm::startSERIALTESTING() {
     firstPanelDiscovery();
     const int port = connectedPort;
     const bool found = port >= 1 && port <= 256;
-    if (found) hardwareconnected = 1;
+    if (found) {
+        hardwareconnected = 1;
+        // The simulator worker started before the discovery and may be waiting without the
+        // panel: woken, it watches the port from now on instead of from the end of its wait.
+        wakeWorker(Worker::MSFSworker);
+    }
     setLamp(Lamp::HardwareLED, found);
     setLamp(Lamp::EFIS_LED, EFIS_connected == 1);
     setBackground(Picture::FCU_bkg);
