@@ -30,11 +30,22 @@ class EventSession : public ProfileSession {
   protected:
     using ProfileSession::ProfileSession;
 
-    // What the stand-in recorded of the events `act` sent, in order.
+    // What the stand-in recorded of the events `act` sent, in order.  What the session sent
+    // before (a burst of the dispatch routine, say) may still be on its way to the record, so
+    // the count is taken once a marker sent first is in.
     Events eventsOf(const std::function<void()>& act) {
-        const std::size_t from = sim->records().size();
+        const std::size_t from = settledMark();
         act();
         return eventsSince(from);
+    }
+
+    // The record's count once everything the session has sent so far is in it.
+    std::size_t settledMark() {
+        using namespace std::chrono_literals;
+        const std::size_t before = sim->records().size();
+        transmitClientEvent(markerEvent, ++marker_);
+        const std::string markerName(catalogue::eventName(markerEvent));
+        return before + recordedThrough(before, markerName, marker_, 5s).size();
     }
 
     // What the stand-in recorded of the events since its record `from` (a dispatch routine's
