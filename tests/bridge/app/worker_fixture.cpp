@@ -17,10 +17,14 @@
 
 namespace apptest {
 
+namespace {
+
 // Tenfold shorter waits; the worker's 1 ms waits stay 1 ms so that it never spins.
 int shortLength(int ms) {
     return ms >= 10 ? ms / 10 : ms;
 }
+
+} // namespace
 
 void shortWait(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(shortLength(ms)));

@@ -27,10 +27,9 @@ namespace apptest {
 
 using BoxAnswerer = sky::test::BoxAnswerer;
 
-// One of the workers' waits and a worker's pass length as the fixture shortens them, for a
-// test that watches them go by through a replaceable one of its own.
+// One of the workers' waits as the fixture shortens it, for a test that watches the waits
+// go by through a replaceable wait of its own.
 void shortWait(int ms);
-int shortLength(int ms);
 
 class WorkerTest : public ::testing::Test {
   protected:

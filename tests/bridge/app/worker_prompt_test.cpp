@@ -16,9 +16,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <memory>
 
 using apptest::waitUntil;
 using apptest::WorkerTest;
@@ -26,8 +23,6 @@ using apptest::WorkerTest;
 namespace {
 
 constexpr auto kLong = std::chrono::seconds(30);
-// The supervision's shortest pass (with the panel connected), before the fixture shortens it.
-constexpr int kShortestPassMs = 2000;
 
 const std::vector<std::string> kPanelOff = {"g,", "p,", "u,", "l,", "r,", "e,", "t,", "c,", "<,"};
 
@@ -126,20 +121,6 @@ TEST_P(WorkerPrompt, WindowWorksAroundTheOpenPromptAndClosingLeavesItUnanswered)
     EXPECT_TRUE(form->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
 
-    // The simulator worker, waiting on its question, reads none of the panel's answers to the
-    // supervision's checks, so the supervision re-scans the panel every few passes, the link
-    // closed meanwhile, and a close during a re-scan finds no panel to darken.  Its passes
-    // are held from the first that ends with the link up, so the close finds the link as
-    // that pass left it.
-    auto linkHeld = std::make_shared<std::atomic<bool>>(false);
-    sky::ScopedWaitLength holdPasses([linkHeld](int ms) {
-        if (ms < kShortestPassMs || hardwareconnected != 1) return apptest::shortLength(ms);
-        *linkHeld = true;
-        return static_cast<int>(std::chrono::milliseconds(kLong).count());
-    });
-    if (c.asker == Asker::Simulator) {
-        ASSERT_TRUE(waitUntil([&] { return linkHeld->load(); }, kLong));
-    }
     ASSERT_NO_FATAL_FAILURE(closeTheProgram(c.closer));
     ASSERT_TRUE(waitUntil([&] { return closedCount == 1; }));
     EXPECT_TRUE(waitUntil([] { return openBox() == nullptr; }));
