@@ -124,7 +124,7 @@ TEST_P(WorkerPrompt, WindowWorksAroundTheOpenPromptAndClosingLeavesItUnanswered)
     ASSERT_NO_FATAL_FAILURE(closeTheProgram(c.closer));
     ASSERT_TRUE(waitUntil([&] { return closedCount == 1; }));
     EXPECT_TRUE(waitUntil([] { return openBox() == nullptr; }));
-    ASSERT_TRUE(panel->waitForCommands(1, kLong));
+    ASSERT_TRUE(panel->waitForCommands(1, kLong)) << log();
     // Time for a worker that took the box's going for an answer to act on it.
     waitUntil([] { return false; }, std::chrono::milliseconds(1500));
     EXPECT_EQ(panelOffCommands(), kPanelOff);
