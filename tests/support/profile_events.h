@@ -44,8 +44,7 @@ class EventSession : public ProfileSession {
         using namespace std::chrono_literals;
         const std::size_t before = sim->records().size();
         transmitClientEvent(markerEvent, ++marker_);
-        const std::string markerName(catalogue::eventName(markerEvent));
-        return before + recordedThrough(before, markerName, marker_, 5s).size();
+        return before + recordedThrough(before, markerName(), marker_, 5s).size();
     }
 
     // What the stand-in recorded of the events since its record `from` (a dispatch routine's
@@ -53,10 +52,9 @@ class EventSession : public ProfileSession {
     Events eventsSince(std::size_t from) {
         using namespace std::chrono_literals;
         transmitClientEvent(markerEvent, ++marker_);
-        const std::string markerName(catalogue::eventName(markerEvent));
         Events got;
-        for (const Record& r : recordedThrough(from, markerName, marker_, 5s)) {
-            if (r.kind != "event" || r.name == markerName) continue;
+        for (const Record& r : recordedThrough(from, markerName(), marker_, 5s)) {
+            if (r.kind != "event" || r.name == markerName()) continue;
             EXPECT_EQ(r.field(2) + " " + r.field(3), "1 16") << r.name;
             got.push_back(r.name + " " + r.field(1));
         }
@@ -64,6 +62,8 @@ class EventSession : public ProfileSession {
     }
 
   private:
+    static std::string markerName() { return std::string(catalogue::eventName(markerEvent)); }
+
     static constexpr int markerEvent = 872;
     int marker_ = 0;
 };
