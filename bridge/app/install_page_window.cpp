@@ -1,5 +1,6 @@
 #include "bridge/app/install_page_window.h"
 
+#include "bridge/app/folder_dialog.h"
 #include "bridge/app/installer_handover.h"
 #include "bridge/app/log.h"
 #include "bridge/app/marshal.h"
@@ -85,9 +86,17 @@ void storeOption(MyForm& form, int MSFSversion, int store) {
     (form.*c.box)->setPlainText(qtext(click.folder));
 }
 
+// The edition's folder dialog, made at its first use: a dialog lists and watches its folder
+// from the moment it exists, which a window that may never show it has no need to pay for.
+QFileDialog* folderDialog(MyForm& form, const EditionControls& c) {
+    QFileDialog*& dialog = form.*c.dialog;
+    if (dialog == nullptr) dialog = makeFolderDialog(&form);
+    return dialog;
+}
+
 void browse(MyForm& form, int MSFSversion) {
     const EditionControls& c = controls(MSFSversion);
-    QFileDialog* dialog = form.*c.dialog;
+    QFileDialog* dialog = folderDialog(form, c);
     if (const auto start = sky::browseStartFolder(sky::installerState(), MSFSversion)) {
         dialog->setDirectory(qtext(*start));
     }

@@ -15,7 +15,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -296,14 +295,6 @@ void MyForm::buildLayout() {
         group->addButton(choice);
     }
 
-    folderBrowserDialog1 = new QFileDialog(this);
-    folderBrowserDialog2 = new QFileDialog(this);
-    for (auto* dialog : {folderBrowserDialog1, folderBrowserDialog2}) {
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-        // Modal to the window only: the tray's Quit and a worker's prompt still answer.
-        dialog->setWindowModality(Qt::WindowModal);
-    }
     Versionnumber->setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -125,6 +125,7 @@ class MyForm : public QWidget {
     QSystemTrayIcon* notifyIcon1 = nullptr;
     QMenu* contextMenuStrip1 = nullptr;
     QAction* quitToolStripMenuItem = nullptr;
+    // The install page's folder dialogs: null until their Browse button is first pressed.
     QFileDialog* folderBrowserDialog1 = nullptr;
     QFileDialog* folderBrowserDialog2 = nullptr;
 

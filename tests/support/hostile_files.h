@@ -108,6 +108,9 @@ class SwappingFifo {
 
     // How many times the name has been a plain file and then a FIFO.
     int rounds() const { return rounds_; }
+    // How many times someone had the FIFO open when its text was handed over: each is an open
+    // of the name that would have waited for good without this writer.
+    int readersReleased() const { return released_; }
 
   private:
     std::filesystem::path sibling(const char* suffix) const {
@@ -123,6 +126,7 @@ class SwappingFifo {
     void releaseAWaitingReader() {
         const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return; // nobody has the FIFO open for reading
+        ++released_;
         [[maybe_unused]] const auto n = ::write(fd, fifoText_.data(), fifoText_.size());
         ::close(fd);
     }
@@ -148,6 +152,7 @@ class SwappingFifo {
     std::string fifoText_;
     std::atomic<bool> stop_{false};
     std::atomic<int> rounds_{0};
+    std::atomic<int> released_{0};
     std::thread thread_;
 };
 

@@ -1,7 +1,9 @@
-// Environment variables set or unset for the life of one object, then put back as they were.
+// Environment variables and the working folder, set for the life of one object, then put back
+// as they were.
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +36,20 @@ class ScopedEnv {
 
   private:
     std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Runs in another working folder for the life of the object.
+class ScopedCwd {
+  public:
+    explicit ScopedCwd(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedCwd() { std::filesystem::current_path(old_); }
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+  private:
+    std::filesystem::path old_;
 };
 
 } // namespace sky::test

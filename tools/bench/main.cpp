@@ -5,8 +5,8 @@
 //       share of it (the changed value's message handed to the socket -> command read);
 //   (c) skybridge's CPU time per minute of wall time, idle and with a knob turning;
 //   (d) commands received per changed display value;
-//   (e) idle CPU and the simulator worker's wake-ups in four states (simulator and panel each
-//       connected or absent).
+//   (e) idle CPU, the simulator worker's wake-ups and the threads in four states (simulator
+//       and panel each connected or absent).
 //   (f) start-up to the simulator session with Steam's library list naming none or thousands
 //       of folders, for the bridge and, side by side, another build of it (--before).
 // (a), (b) and (e) are measured for the bridge and, in the same run, for a 20 Hz polling peer:
@@ -297,26 +297,33 @@ void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) 
                 static_cast<double>(allSent) / allChanges, b.subject.name);
 }
 
-// Context switches so far (voluntary + involuntary: each ends a wait or a time slice) of the
-// process's thread named `thread`, or -1 when it has none.
-long long switchesOf(pid_t pid, const std::string& thread) {
+// Calls `visit(folder, name)` for each thread of the process: its /proc folder and its name.
+template <typename Visit> void forEachThread(pid_t pid, Visit visit) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* dir = ::opendir(tasks.c_str());
-    if (dir == nullptr) return -1;
-    long long total = -1;
+    if (dir == nullptr) return;
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] == '.') continue;
         const std::string base = tasks + "/" + entry->d_name;
         std::string name;
         std::getline(std::ifstream(base + "/comm"), name);
-        if (name != thread) continue;
+        visit(base, name);
+    }
+    ::closedir(dir);
+}
+
+// Context switches so far (voluntary + involuntary: each ends a wait or a time slice) of the
+// process's thread named `thread`, or -1 when it has none.
+long long switchesOf(pid_t pid, const std::string& thread) {
+    long long total = -1;
+    forEachThread(pid, [&](const std::string& base, const std::string& name) {
+        if (name != thread) return;
         std::ifstream status(base + "/status");
         total = 0;
         for (std::string line; std::getline(status, line);)
             if (line.find("ctxt_switches:") != std::string::npos)
                 total += std::stoll(line.substr(line.find(':') + 1));
-    }
-    ::closedir(dir);
+    });
     return total;
 }
 
@@ -325,14 +332,7 @@ long long switchesOf(pid_t pid, const std::string& thread) {
 // split a fraction of a percent between threads).
 std::vector<std::pair<std::string, double>> threadSeconds(pid_t pid) {
     std::vector<std::pair<std::string, double>> out;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = ::opendir(tasks.c_str());
-    if (dir == nullptr) return out;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        const std::string base = tasks + "/" + entry->d_name;
-        std::string name;
-        std::getline(std::ifstream(base + "/comm"), name);
+    forEachThread(pid, [&](const std::string& base, const std::string& name) {
         unsigned long long ns = 0;
         std::ifstream(base + "/schedstat") >> ns;
         auto at = std::find_if(out.begin(), out.end(), [&](auto& p) { return p.first == name; });
@@ -341,10 +341,25 @@ std::vector<std::pair<std::string, double>> threadSeconds(pid_t pid) {
             at = out.end() - 1;
         }
         at->second += static_cast<double>(ns) / 1e9;
-    }
-    ::closedir(dir);
+    });
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The process's threads now: how many, and their names with a count where one repeats.
+std::string threadList(pid_t pid) {
+    std::vector<std::string> names;
+    forEachThread(pid, [&](const std::string&, const std::string& name) { names.push_back(name); });
+    std::sort(names.begin(), names.end());
+    std::string out = std::to_string(names.size()) + " (";
+    for (auto at = names.begin(); at != names.end();) {
+        const auto next = std::find_if(at, names.end(), [&](auto& n) { return n != *at; });
+        if (at != names.begin()) out += ", ";
+        out += *at;
+        if (next - at > 1) out += " x" + std::to_string(next - at);
+        at = next;
+    }
+    return out + ")";
 }
 
 // CPU time of a process so far, in seconds: the sum over its threads of the scheduler's own
@@ -403,6 +418,7 @@ void idleState(std::vector<Bench*> benches, int seconds, const char* state) {
                         ? -1.0
                         : static_cast<double>(switches - starts[i].switches) / wall,
                     wall);
+        std::printf("    threads: %s\n", threadList(b.rig.bridgePid()).c_str());
         std::printf("    by thread:");
         for (const auto& [name, seconds] : threadSeconds(b.rig.bridgePid())) {
             double before = 0;

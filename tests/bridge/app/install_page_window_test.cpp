@@ -1,6 +1,7 @@
 // The install page in the bridge's real window (offscreen): the start-up choice, the
 // Install button, the store options and the folder dialogs.
 #include "bridge/app/log.h"
+#include "bridge/app/marshal.h"
 #include "bridge/app/pictures.h"
 #include "bridge/app/start_paths.h"
 #include "bridge/app/widgets.h"
@@ -11,10 +12,13 @@
 #include "platform/clock.h"
 #include "tests/bridge/app/app_fixture.h"
 #include "tests/support/fake_steam.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/tree_snapshot.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -255,16 +259,79 @@ TEST_F(WindowInstallTest, FolderDialogConfirmedAndCancelled) {
     f.Fileexplorer->click();
     EXPECT_EQ(text(f.Path), chosen.string());
 
-    // 2024: no store chosen yet, the dialog keeps its own starting folder.
-    f.folderBrowserDialog2->setDirectory(QString::fromStdString(root.string()));
+    // 2024: no store chosen yet.  The dialog starts in the working folder, then keeps the
+    // folder it was left in.
+    EXPECT_EQ(f.folderBrowserDialog2, nullptr);
+    QTimer::singleShot(0, [&] {
+        startedIn = f.folderBrowserDialog2->directory().absolutePath();
+        f.folderBrowserDialog2->setDirectory(QString::fromStdString(root.string()));
+        f.folderBrowserDialog2->reject();
+    });
+    f.button1->click();
+    EXPECT_EQ(startedIn.toStdString(), fs::current_path().string());
+    const QFileDialog* first = f.folderBrowserDialog2;
     QTimer::singleShot(0, [&] {
         startedIn = f.folderBrowserDialog2->directory().absolutePath();
         f.folderBrowserDialog2->setDirectory(QString::fromStdString(chosen.string()));
         static_cast<QDialog*>(f.folderBrowserDialog2)->accept();
     });
     f.button1->click();
+    EXPECT_EQ(f.folderBrowserDialog2, first);
     EXPECT_EQ(startedIn.toStdString(), root.string());
     EXPECT_EQ(text(f.textBox1), chosen.string());
+}
+
+// While a worker hands changes to the window again and again, `swap` goes round: each
+// hand-over must complete, and the swap must have gone round at least 2,000 times, with at
+// least 200 hand-overs in between.  The window's event loop runs here meanwhile.
+void handOversWhileSwapping(const sky::test::SwappingFifo& swap) {
+    int handOvers = 0;
+    bool allCompleted = true;
+    apptest::runOnWorkerThread([&] {
+        while (swap.rounds() < 2000 || handOvers < 200) {
+            allCompleted = runOnWindowThread([](MyForm&) {}) && allCompleted;
+            ++handOvers;
+        }
+    });
+    EXPECT_TRUE(allCompleted);
+}
+
+// A name in the working folder switches between a plain file and a FIFO while the window
+// runs: no folder dialog exists before Browse, so nothing lists or watches that folder, and
+// nothing opens the name.
+TEST_F(WindowInstallTest, NameSwappedInTheWorkingFolderIsNeverOpened) {
+    const sky::test::ScopedCwd inStart(start);
+    const sky::test::SwappingFifo swap(start / "notes", "plain text", "window's marker");
+    MyForm& f = window();
+    f.show();
+    handOversWhileSwapping(swap);
+    EXPECT_EQ(swap.readersReleased(), 0);
+    EXPECT_TRUE(f.findChildren<QFileDialog*>().isEmpty());
+}
+
+// The folder dialog shown on a folder where a name switches between a plain file and a FIFO:
+// its listing learns each entry's kind without opening it, so neither the window nor the
+// dialog's listing thread ever waits in an open.
+TEST_F(WindowInstallTest, ShownFolderDialogNeverOpensAFileItLists) {
+    fs::create_directories(roaming / "Microsoft Flight Simulator");
+    const sky::test::SwappingFifo swap(roaming / "notes", "plain text", "dialog's marker");
+    MyForm& f = window();
+    f.show();
+    f.Steam->click(); // the dialog now starts in the roaming folder
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog* dialog = f.folderBrowserDialog1;
+        const auto* model = dialog->findChild<QFileSystemModel*>();
+        // The listing has reached the folder once its subfolder is a row of the model.
+        listed = model != nullptr && apptest::waitUntil([&] {
+                     return model->rowCount(model->index(model->rootPath())) > 0;
+                 });
+        handOversWhileSwapping(swap);
+        dialog->reject();
+    });
+    f.Fileexplorer->click();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(swap.readersReleased(), 0);
 }
 
 // The simulator under Steam's compatibility layer, as a newcomer has it: no application-data

@@ -2,21 +2,12 @@
 // exact entries inside the folder it names.
 #include "bridge/installer/addon_folders.h"
 #include "installer_fixture.h"
+#include "tests/support/scoped_env.h"
 
 #include <unistd.h>
 
 namespace sky::test {
 namespace {
-
-// Runs in a scratch working directory, restored afterwards.
-class ScopedCwd {
-  public:
-    explicit ScopedCwd(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-    ~ScopedCwd() { fs::current_path(old_); }
-
-  private:
-    fs::path old_;
-};
 
 class SafetyTest : public InstallerTest {
   protected:
