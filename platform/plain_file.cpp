@@ -122,6 +122,13 @@ PlainFileIn::Line PlainFileIn::nextLine(std::string& line, std::size_t lineCap) 
     return Line::TooLong;
 }
 
+bool PlainFileIn::nextLineWithin(std::string& line, std::size_t lineCap) {
+    for (Line read; (read = nextLine(line, lineCap)) != Line::End;) {
+        if (read == Line::Read) return true;
+    }
+    return false;
+}
+
 std::string PlainFileIn::readRest() {
     std::string text;
     if (fail()) return text;

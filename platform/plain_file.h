@@ -35,6 +35,10 @@ class PlainFileIn : public std::istream {
     // without a line end.  End when nothing is left.
     Line nextLine(std::string& line, std::size_t lineCap);
 
+    // The next line that nextLine reads whole, passing over the ones it gives as TooLong;
+    // false when nothing is left.
+    bool nextLineWithin(std::string& line, std::size_t lineCap);
+
     // The rest of the file, up to the byte cap.
     std::string readRest();
 

@@ -87,10 +87,9 @@ PackagesLines installedPackagesPaths(const fs::path& userCfg) {
     PlainFileIn in(userCfg, userCfgBytes);
     PackagesLines lines;
     std::string line;
-    for (PlainFileIn::Line read;
-         (read = in.nextLine(line, userCfgLineMax)) != PlainFileIn::Line::End;) {
-        // A line too long to be one of the simulator's is passed over; the others still count.
-        if (read != PlainFileIn::Line::Read || !line.starts_with(key)) continue;
+    // A line too long to be one of the simulator's is passed over; the others still count.
+    while (in.nextLineWithin(line, userCfgLineMax)) {
+        if (!line.starts_with(key)) continue;
         const auto first = line.find('"');
         const auto last = line.rfind('"');
         if (first == std::string::npos || last == first || last == first + 1) continue;

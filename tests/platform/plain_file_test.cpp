@@ -178,6 +178,12 @@ TEST_F(PlainFile, LinesAreHeldUpToTheLineCapAndReadUpToTheByteCap) {
         const fs::path file = dir_ / "lines.txt";
         ASSERT_TRUE(sky::writePlainFile(file, c.text));
         EXPECT_EQ(lines(file, c.byteCap, c.lineCap), c.lines);
+        Lines within;
+        sky::PlainFileIn byLine(file, c.byteCap);
+        for (std::string line; byLine.nextLineWithin(line, c.lineCap);) within.push_back(line);
+        Lines held = c.lines;
+        std::erase(held, "<too long>");
+        EXPECT_EQ(within, held);
         sky::PlainFileIn in(file, c.byteCap);
         const std::string rest = in.readRest();
         EXPECT_EQ(rest, c.text.substr(0, c.byteCap));

@@ -23,6 +23,7 @@
 #include <deque>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -348,16 +349,16 @@ std::vector<std::pair<std::string, double>> threadSeconds(pid_t pid) {
 
 // The process's threads now: how many, and their names with a count where one repeats.
 std::string threadList(pid_t pid) {
-    std::vector<std::string> names;
-    forEachThread(pid, [&](const std::string&, const std::string& name) { names.push_back(name); });
-    std::sort(names.begin(), names.end());
-    std::string out = std::to_string(names.size()) + " (";
-    for (auto at = names.begin(); at != names.end();) {
-        const auto next = std::find_if(at, names.end(), [&](auto& n) { return n != *at; });
-        if (at != names.begin()) out += ", ";
-        out += *at;
-        if (next - at > 1) out += " x" + std::to_string(next - at);
-        at = next;
+    std::map<std::string, int> byName;
+    int total = 0;
+    forEachThread(pid, [&](const std::string&, const std::string& name) {
+        ++byName[name];
+        ++total;
+    });
+    std::string out = std::to_string(total) + " (";
+    for (const auto& [name, count] : byName) {
+        if (out.back() != '(') out += ", ";
+        out += name + (count > 1 ? " x" + std::to_string(count) : "");
     }
     return out + ")";
 }

@@ -58,9 +58,7 @@ std::string releaseNameLine(const std::filesystem::path& file) {
     }
     if (in && c != '\n') in.unget();
     std::string line;
-    for (sky::PlainFileIn::Line read;
-         (read = in.nextLine(line, kMaxLine)) != sky::PlainFileIn::Line::End;) {
-        if (read != sky::PlainFileIn::Line::Read) continue;
+    while (in.nextLineWithin(line, kMaxLine)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (isReleaseNameLine(line)) return line;
     }
