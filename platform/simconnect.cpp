@@ -7,10 +7,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,10 +25,16 @@ using Clock = std::chrono::steady_clock;
 // A send that the simulator does not take within this time ends the connection, so a
 // simulator that stops reading can never hold the caller for good.
 constexpr int kSendTimeoutMs = 2000;
-// How long an open waits for the network to complete a connection before leaving it pending
-// for a later open, and how long a pending connection may take before it is given up.
+// How long one open call waits for the network and the peer before leaving the attempt under
+// way for a later call, how long a connection may take to complete, and how long the simulator
+// may take to answer the open call once it has it.
 constexpr int kConnectWaitMs = 20;
 constexpr int kConnectTimeoutMs = 5000;
+constexpr int kOpenAnswerTimeoutMs = 5000;
+// After an attempt that failed or a session the simulator ended, the next connection starts
+// no sooner than this after the last one started: a peer that ends every connection at once is
+// not met again and again, and a simulator that comes back is still reached within a second.
+constexpr int kRetrySpacingMs = 1000;
 // Bytes read per dispatch call at most, so a flood cannot starve the caller.
 constexpr std::size_t kMaxReadPerDispatch = 1024 * 1024;
 
@@ -38,6 +46,19 @@ std::string status;
 void setStatus(std::string text) {
     std::lock_guard lock(statusLock);
     status = std::move(text);
+}
+
+// ---- Pace of connections ---------------------------------------------------------------
+
+// Guards the attempt under way (below) and the pace.
+std::mutex openLock;
+Clock::time_point lastStart{};
+// No connection starts before this.
+Clock::time_point nextStart{};
+
+// Called with openLock held.
+void paceNextConnection() {
+    nextStart = lastStart + std::chrono::milliseconds(sky::waitLengthMs(kRetrySpacingMs));
 }
 
 // ---- Sessions --------------------------------------------------------------------------
@@ -60,11 +81,20 @@ Session* session(HANDLE h) {
     return static_cast<Session*>(h);
 }
 
-void drop(Session& s, const char* why = nullptr) {
-    if (why != nullptr && !s.gone) setStatus(std::string("SimConnect: session dropped: ") + why);
+void release(Session& s) {
     s.gone = true;
     if (s.fd >= 0) ::close(s.fd);
     s.fd = -1;
+}
+
+// The simulator's side ended the session.
+void drop(Session& s, const char* why = nullptr) {
+    if (why != nullptr && !s.gone) setStatus(std::string("SimConnect: session dropped: ") + why);
+    if (!s.gone) {
+        std::lock_guard lock(openLock);
+        paceNextConnection();
+    }
+    release(s);
 }
 
 int remainingMs(Clock::time_point deadline) {
@@ -142,99 +172,173 @@ void readAvailable(Session& s) {
 
 // ---- Connecting ------------------------------------------------------------------------
 
-// A connection the network has not completed yet, kept for the next open.
-struct Pending {
+// An open under way, kept between calls: a connection the network has not completed yet, or
+// one that carries the open call and waits for the simulator's open message.
+struct Attempt {
     int fd = -1;
     std::string address;
     std::uint16_t port = 0;
+    bool openSent = false;
     Clock::time_point deadline{};
+    // The open message as far as it has come; nothing past it is read here.
+    std::vector<std::uint8_t> answer;
+    std::uint64_t identity = 0;
 };
-std::mutex pendingLock;
-Pending pending;
+Attempt attempt;
+std::uint64_t attemptsMade = 0;
 
-void closePending() {
-    if (pending.fd >= 0) ::close(pending.fd);
-    pending = Pending{};
+enum class Step { Done, UnderWay, Failed };
+
+constexpr const char* kClosedEarly = "closed the connection before the simulator's open message";
+
+void endAttempt() {
+    if (attempt.fd >= 0) ::close(attempt.fd);
+    attempt = Attempt{};
 }
 
 std::string target(const sky::SimConnectEndpoint& e) {
     return e.address + ":" + std::to_string(e.port) + " (" + e.source + ")";
 }
 
-void connectFailed(const sky::SimConnectEndpoint& e, const char* why) {
-    setStatus("SimConnect: cannot connect to " + target(e) + ": " + why);
+// The attempt ends without a session, for the reason `line` gives.
+Step attemptFailed(std::string line) {
+    setStatus(std::move(line));
+    endAttempt();
+    paceNextConnection();
+    return Step::Failed;
 }
 
-// Starts a connection to `e` in place of any pending one.
-bool startConnect(const sky::SimConnectEndpoint& e) {
-    closePending();
+Step cannotConnect(const sky::SimConnectEndpoint& e, const std::string& why) {
+    return attemptFailed("SimConnect: cannot connect to " + target(e) + ": " + why);
+}
+
+// Something answers there, but it is not the simulator (or not yet one that takes clients).
+Step notTheSimulator(const sky::SimConnectEndpoint& e, const std::string& why) {
+    return attemptFailed("SimConnect: " + target(e) + ": " + why);
+}
+
+Step startConnect(const sky::SimConnectEndpoint& e) {
+    endAttempt();
+    lastStart = Clock::now();
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(e.port);
-    if (::inet_pton(AF_INET, e.address.c_str(), &addr.sin_addr) != 1) {
-        connectFailed(e, "not an IPv4 address");
-        return false;
-    }
+    if (::inet_pton(AF_INET, e.address.c_str(), &addr.sin_addr) != 1)
+        return cannotConnect(e, "not an IPv4 address");
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        connectFailed(e, std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return cannotConnect(e, std::strerror(errno));
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
         errno != EINPROGRESS) {
-        connectFailed(e, std::strerror(errno));
+        const int error = errno;
         ::close(fd);
-        return false;
+        return cannotConnect(e, std::strerror(error));
     }
-    pending =
-        Pending{fd, e.address, e.port,
-                Clock::now() + std::chrono::milliseconds(sky::waitLengthMs(kConnectTimeoutMs))};
-    return true;
+    attempt.fd = fd;
+    attempt.address = e.address;
+    attempt.port = e.port;
+    attempt.deadline = lastStart + std::chrono::milliseconds(sky::waitLengthMs(kConnectTimeoutMs));
+    attempt.identity = ++attemptsMade;
+    return Step::UnderWay;
 }
 
-// The pending connection's socket once it is connected (taken out of `pending`), or -1 while
-// it is still under way (kept) or has failed (closed, with the reason in the status).
-int finishConnect(const sky::SimConnectEndpoint& e, int waitMs) {
-    pollfd p{pending.fd, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, waitMs);
+Step finishConnect(const sky::SimConnectEndpoint& e, Clock::time_point callDeadline) {
+    pollfd p{attempt.fd, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, remainingMs(callDeadline));
     if (ready == 0) {
-        if (Clock::now() < pending.deadline) return -1;
-        connectFailed(e, "no answer");
-        closePending();
-        return -1;
+        if (Clock::now() < attempt.deadline) return Step::UnderWay;
+        return cannotConnect(e, "no answer");
     }
     int error = 0;
     socklen_t len = sizeof error;
-    if (ready < 0 || ::getsockopt(pending.fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+    if (ready < 0 || ::getsockopt(attempt.fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
         error = errno;
-    if (error != 0) {
-        connectFailed(e, std::strerror(error));
-        closePending();
-        return -1;
-    }
-    const int fd = pending.fd;
-    pending = Pending{};
-    return fd;
-}
-
-// A connected socket to the configured simulator, or -1.
-int connectToSimulator(unsigned configIndex) {
-    const sky::SimConnectConfig config = sky::findSimConnectConfig(configIndex);
-    std::lock_guard lock(pendingLock);
-    if (!config.endpoint) {
-        closePending();
-        setStatus("SimConnect: " + config.error);
-        return -1;
-    }
-    const sky::SimConnectEndpoint& e = *config.endpoint;
-    const bool same = pending.fd >= 0 && pending.address == e.address && pending.port == e.port;
-    if (!same && !startConnect(e)) return -1;
-    const int fd = finishConnect(e, kConnectWaitMs);
-    if (fd < 0) return -1;
+    if (error != 0) return cannotConnect(e, std::strerror(error));
     const int on = 1;
     // Calls go out as they are made, or together at the end of a dispatch: no need to hold them.
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    return fd;
+    ::setsockopt(attempt.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return Step::Done;
+}
+
+Step sendOpenCall(const sky::SimConnectEndpoint& e, const char* name) {
+    OpenCall call{};
+    putName(call.name, name);
+    std::memcpy(call.alias, kOpenAlias, sizeof call.alias);
+    call.versionMajor = kOpenVersionMajor;
+    call.versionMinor = kOpenVersionMinor;
+    call.buildMajor = kOpenBuildMajor;
+    call.buildMinor = kOpenBuildMinor;
+    const std::vector<std::uint8_t> packet = encodeCall(Call::Open, 1, &call, sizeof call);
+    // A new connection takes a few hundred bytes at once: taking less, it is already gone.
+    const ssize_t n = ::send(attempt.fd, packet.data(), packet.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n != static_cast<ssize_t>(packet.size())) return notTheSimulator(e, kClosedEarly);
+    attempt.openSent = true;
+    attempt.deadline =
+        Clock::now() + std::chrono::milliseconds(sky::waitLengthMs(kOpenAnswerTimeoutMs));
+    return Step::UnderWay;
+}
+
+std::uint32_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    std::uint32_t w = 0;
+    std::memcpy(&w, bytes.data() + at, sizeof w);
+    return w;
+}
+
+// Why what has come so far cannot begin the simulator's open message, if it cannot.
+std::optional<std::string> notAnOpenMessage(const std::vector<std::uint8_t>& answer) {
+    if (answer.size() < sizeof(DWORD)) return std::nullopt;
+    const std::uint32_t size = wordAt(answer, 0);
+    if (size < kMinRecvFrame || size > kMaxFrame)
+        return "a message of " + std::to_string(size) + " bytes";
+    if (answer.size() < sizeof(SIMCONNECT_RECV)) return std::nullopt;
+    const std::uint32_t id = wordAt(answer, offsetof(SIMCONNECT_RECV, dwID));
+    if (id != SIMCONNECT_RECV_ID_OPEN) return "a first message of kind " + std::to_string(id);
+    if (size < minRecvSize(id)) return "an open message of " + std::to_string(size) + " bytes";
+    return std::nullopt;
+}
+
+// The size the open message will have once its header is in (the header's size before).
+std::size_t answerWanted(const std::vector<std::uint8_t>& answer) {
+    return answer.size() < sizeof(SIMCONNECT_RECV) ? sizeof(SIMCONNECT_RECV) : wordAt(answer, 0);
+}
+
+Step awaitOpenMessage(const sky::SimConnectEndpoint& e, Clock::time_point callDeadline) {
+    std::vector<std::uint8_t>& answer = attempt.answer;
+    while (answer.size() < answerWanted(answer)) {
+        pollfd p{attempt.fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, remainingMs(callDeadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            if (Clock::now() < attempt.deadline) return Step::UnderWay;
+            return notTheSimulator(e, "no open message within " +
+                                          std::to_string(kOpenAnswerTimeoutMs / 1000) + " s");
+        }
+        const std::size_t had = answer.size();
+        answer.resize(answerWanted(answer));
+        const ssize_t n = ::recv(attempt.fd, answer.data() + had, answer.size() - had, 0);
+        answer.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        // An end of stream, a reset and a broken link say the same: the peer let go.
+        if (n <= 0) return notTheSimulator(e, kClosedEarly);
+        if (const auto why = notAnOpenMessage(answer))
+            return notTheSimulator(e, "it does not speak the simulator's protocol (" + *why + ")");
+    }
+    return Step::Done;
+}
+
+// Takes the attempt under way for `e` a step further, or starts one once the pace allows.
+Step advance(const sky::SimConnectEndpoint& e, const char* name) {
+    if (attempt.fd >= 0 && (attempt.address != e.address || attempt.port != e.port))
+        endAttempt(); // the configuration names another place now
+    if (attempt.fd < 0) {
+        if (Clock::now() < nextStart) return Step::UnderWay;
+        if (startConnect(e) == Step::Failed) return Step::Failed;
+    }
+    const Clock::time_point callDeadline = Clock::now() + std::chrono::milliseconds(kConnectWaitMs);
+    if (!attempt.openSent) {
+        if (const Step s = finishConnect(e, callDeadline); s != Step::Done) return s;
+        if (sendOpenCall(e, name) == Step::Failed) return Step::Failed;
+    }
+    return awaitOpenMessage(e, callDeadline);
 }
 
 } // namespace
@@ -243,22 +347,28 @@ HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, H
                         DWORD ConfigIndex) {
     if (phSimConnect == nullptr) return SIMCONNECT_E_FAIL;
     *phSimConnect = nullptr;
-    const int fd = connectToSimulator(ConfigIndex);
-    if (fd < 0) return SIMCONNECT_E_FAIL;
-    auto* s = new Session;
-    s->fd = fd;
-    OpenCall call{};
-    putName(call.name, szName);
-    std::memcpy(call.alias, kOpenAlias, sizeof call.alias);
-    call.versionMajor = kOpenVersionMajor;
-    call.versionMinor = kOpenVersionMinor;
-    call.buildMajor = kOpenBuildMajor;
-    call.buildMinor = kOpenBuildMinor;
-    if (sendCall(s, Call::Open, call) != SIMCONNECT_S_OK) {
-        drop(*s);
-        delete s;
+    const sky::SimConnectConfig config = sky::findSimConnectConfig(ConfigIndex);
+    std::lock_guard lock(openLock);
+    if (!config.endpoint) {
+        endAttempt();
+        setStatus("SimConnect: " + config.error);
         return SIMCONNECT_E_FAIL;
     }
+    switch (advance(*config.endpoint, szName)) {
+    case Step::Failed:
+        return SIMCONNECT_E_FAIL;
+    case Step::UnderWay:
+        return E_PENDING;
+    case Step::Done:
+        break;
+    }
+    auto* s = new Session;
+    s->fd = attempt.fd;
+    s->sendId = 1; // the open call
+    // The open message goes out with the first dispatch, before what followed it.
+    s->decoder.feed(attempt.answer.data(), attempt.answer.size());
+    attempt.fd = -1;
+    endAttempt();
     setStatus({});
     *phSimConnect = s;
     return SIMCONNECT_S_OK;
@@ -267,7 +377,7 @@ HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, H
 HRESULT SimConnect_Close(HANDLE hSimConnect) {
     Session* s = session(hSimConnect);
     if (s == nullptr) return SIMCONNECT_E_FAIL;
-    drop(*s);
+    release(*s);
     delete s;
     return SIMCONNECT_S_OK;
 }
@@ -399,6 +509,20 @@ namespace sky {
 int simConnectDescriptor(HANDLE hSimConnect) {
     const Session* s = session(hSimConnect);
     return s == nullptr || s->gone ? -1 : s->fd;
+}
+
+SimConnectOpening simConnectOpening() {
+    std::lock_guard lock(openLock);
+    SimConnectOpening opening;
+    if (attempt.fd >= 0 && attempt.openSent) {
+        opening.fd = attempt.fd;
+        opening.identity = attempt.identity;
+    }
+    const auto left = nextStart - Clock::now();
+    if (attempt.fd < 0 && left > Clock::duration::zero())
+        opening.pauseMs =
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    return opening;
 }
 
 std::string simConnectStatus() {

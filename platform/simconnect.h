@@ -20,6 +20,10 @@ using HRESULT = std::int32_t;
 
 inline constexpr HRESULT SIMCONNECT_S_OK = 0;
 inline constexpr HRESULT SIMCONNECT_E_FAIL = static_cast<HRESULT>(0x80004005u);
+#ifndef _WIN32
+// The system's own code for "not done yet".
+inline constexpr HRESULT E_PENDING = static_cast<HRESULT>(0x8000000Au);
+#endif
 
 inline constexpr DWORD SIMCONNECT_UNUSED = 0xffffffffu;
 inline constexpr DWORD SIMCONNECT_OBJECT_ID_USER = 0;
@@ -147,12 +151,17 @@ static_assert(sizeof(SIMCONNECT_RECV_SIMOBJECT_DATA) == SIMCONNECT_DATA_OFFSET +
 
 using DispatchProc = void (*)(SIMCONNECT_RECV* pData, DWORD cbData, void* pContext);
 
-// Connects to the simulator that configuration `ConfigIndex` of SimConnect.cfg names and sends
-// the open call; SIMCONNECT_S_OK with a new handle, SIMCONNECT_E_FAIL (handle null) while the
-// configuration is unusable or nothing answers there (simConnectStatus() tells why).  Never
-// waits long: a connection that the network has not completed within a few milliseconds is
-// left pending, and a later call picks it up or gives it up after a few seconds.  The
-// simulator answers with an open message, delivered by CallDispatch.
+// Connects to the simulator that configuration `ConfigIndex` of SimConnect.cfg names, sends the
+// open call and takes the simulator's answer, its open message: SIMCONNECT_S_OK with a new
+// handle once that has come.  Never waits long: what the network or the peer has not done
+// within a few milliseconds is left under way and taken up by a later call, which returns
+// E_PENDING meanwhile (handle null).  SIMCONNECT_E_FAIL (handle null) when the configuration is
+// unusable, nothing answers there, or what answers is not the simulator: it closes the
+// connection or sends something else before the open message, or sends none within five
+// seconds (simConnectStatus() tells why).  After such an end, or after a session the simulator
+// ended, the next connection starts no sooner than a second after the last one did; the calls
+// in between return E_PENDING.  The open message and whatever followed it are delivered by
+// CallDispatch.
 HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND hWnd, DWORD UserEventWin32,
                         HANDLE hEventHandle, DWORD ConfigIndex);
 // Releases the handle (the connection ends without a quit from our side).
@@ -203,6 +212,18 @@ namespace sky {
 // that is gone.  It belongs to the session: the caller only waits on it.  On Windows the event
 // handle given to SimConnect_Open plays this part.
 int simConnectDescriptor(HANDLE hSimConnect);
+
+// What an open under way waits for, for a wait beside other sources: the descriptor that
+// becomes readable when the simulator answers the open call or the peer goes (-1 while no open
+// call waits for its answer), an identity of its own for each connection, and how long until
+// the next connection may start (0: no pause is running).  Safe from any thread; the
+// descriptor stays valid until the next SimConnect_Open.
+struct SimConnectOpening {
+    int fd = -1;
+    std::uint64_t identity = 0;
+    int pauseMs = 0;
+};
+SimConnectOpening simConnectOpening();
 
 // Why the last open failed or the last session was dropped, as one line for the log
 // ("SimConnect: cannot connect to 127.0.0.1:500 (built-in default): Connection refused");

@@ -8,6 +8,7 @@
 #include "platform/simconnect.h"
 #include "platform/wait.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -52,13 +53,23 @@ sky::WaitSet& waitSet() {
 }
 std::uint64_t sessionIdentity = 0;
 
-// One wait on the sources, for at most `length`.
+// Open attempts are numbered apart from sessions, so that an attempt's descriptor is never
+// taken for a session's of the same number.
+constexpr std::uint64_t kAttemptIdentity = std::uint64_t{1} << 63;
+
+// One wait on the sources, for at most `length`.  Without a session, the simulator's source is
+// the open attempt waiting for its answer, and the wait ends when the next attempt is due.
 void waitForSources(milliseconds length) {
     sky::WaitSet& set = waitSet();
     sky::WakeSignal& wake = workerWakeSignal();
     set.watch(Wake, wake.descriptor());
-    set.watch(Simulator, plan == WaitPlan::Session ? sky::simConnectDescriptor(hSimconnect) : -1,
-              sessionIdentity);
+    if (plan == WaitPlan::Session) {
+        set.watch(Simulator, sky::simConnectDescriptor(hSimconnect), sessionIdentity);
+    } else {
+        const sky::SimConnectOpening opening = sky::simConnectOpening();
+        set.watch(Simulator, opening.fd, kAttemptIdentity | opening.identity);
+        if (opening.pauseMs > 0) length = std::min(length, milliseconds(opening.pauseMs));
+    }
     const bool watchPanel = hardwareconnected.load(std::memory_order_relaxed) == 1 && !panelGone;
     bool panelWatched = false;
     {

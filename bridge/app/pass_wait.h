@@ -1,9 +1,10 @@
 // The simulator worker's wait, in front of each pass's dispatch (the profile frame's pass
 // wait) and between open attempts while no session is open.  It ends as soon as there is
-// something to do: a message on the simulator session, bytes from the panel, a request another
-// thread posted (wakeWorkers, workers.h); or when its cap passes (50 ms with a session, so that
-// the passes that run on the simulator's clock still come; 1 s without: the retry of the open,
-// since nothing tells a client that a simulator has started listening).
+// something to do: a message on the simulator session (without one: the answer to an open
+// attempt), bytes from the panel, a request another thread posted (wakeWorkers, workers.h); or
+// when its cap passes (50 ms with a session, so that the passes that run on the simulator's
+// clock still come; 1 s without: the retry of the open, since nothing tells a client that a
+// simulator has started listening), or, without a session, when the next attempt is due.
 // Passes stay at least 1 ms apart.  While the input buffer still holds a whole panel message,
 // or the session has gone, only that spacing is kept.  Simulator worker only.
 #pragma once

@@ -23,7 +23,9 @@
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/dispatch_core.h"
 #include "bridge/sim/identification.h"
+#include "platform/clock.h"
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -75,8 +77,14 @@ void readPanel() {
 // ---- Opening the session ---------------------------------------------------------------
 
 // Why the simulator cannot be reached, or why its session broke, goes to the log once, and
-// again only when the reason changes: a user whose panel stays unserved can tell why.
+// again only when the reason changes or a session has lasted: a user whose panel stays
+// unserved can tell why, and a peer that fails the same way every second writes one line.
 std::string loggedStatus;
+// A session that still dispatches this long after it opened clears the reason last logged: a
+// later break for the same reason is news again.
+constexpr int kLastingSessionMs = 5000;
+std::chrono::steady_clock::time_point sessionOpenedAt;
+bool sessionLasted = false;
 
 void logSimConnectStatus() {
     std::string now = sky::simConnectStatus();
@@ -85,7 +93,17 @@ void logSimConnectStatus() {
     loggedStatus = std::move(now);
 }
 
-bool openSession() {
+void noteSessionAge() {
+    if (sessionLasted || std::chrono::steady_clock::now() - sessionOpenedAt <
+                             std::chrono::milliseconds(sky::waitLengthMs(kLastingSessionMs)))
+        return;
+    sessionLasted = true;
+    loggedStatus.clear();
+}
+
+enum class OpenResult { Opened, UnderWay, Failed };
+
+OpenResult openSession() {
     // A session given up after its failures is released before the next one; the
     // simulator keeps no client that never comes back, and no socket is left behind.
     if (hSimconnect != nullptr) {
@@ -93,14 +111,22 @@ bool openSession() {
         hSimconnect = nullptr;
     }
     MSFS_open_seen = 0; // the edition of the new session is not known before its open message
-    return SimConnect_Open(&hSimconnect, kClientName, nullptr, 0, nullptr, 0) == SIMCONNECT_S_OK;
+    switch (SimConnect_Open(&hSimconnect, kClientName, nullptr, 0, nullptr, 0)) {
+    case SIMCONNECT_S_OK:
+        return OpenResult::Opened;
+    case E_PENDING:
+        return OpenResult::UnderWay;
+    default:
+        return OpenResult::Failed;
+    }
 }
 
 void sessionOpened() {
     initsimvar();
     initlvar();
     initcommands();
-    loggedStatus.clear();
+    sessionOpenedAt = std::chrono::steady_clock::now();
+    sessionLasted = false;
     MSFSON = 1;
     failcount = 0;
     if (old_MSFSON != 1) {
@@ -113,8 +139,11 @@ void sessionOpened() {
         checkBuildInfo(sky::WASM_folder, sky::WASM_folder2024);
 }
 
-// One failed open attempt.
-void simulatorAbsent() {
+// One open attempt that did not open a session: failed, or still under way.  Once a session
+// has run, the simulator counts as gone only when an attempt fails: until then the panel is
+// served as without it, but nothing says "off", so a simulator that ends each session at once
+// does not write an off and an on line every second.
+void simulatorAbsent(OpenResult attempt) {
     if (inTrayWithAutoStart()) {
         workerSleep(kTrayRetryMs);
         return;
@@ -129,7 +158,8 @@ void simulatorAbsent() {
         passRan = true;
     }
     MSFSON = 0;
-    if (old_MSFSON != 0) {
+    const bool reconnecting = attempt == OpenResult::UnderWay && old_MSFSON == 1;
+    if (old_MSFSON != 0 && !reconnecting) {
         logAppend("\nMSFS OFF.");
         setLampFromAnyThread(Lamp::AddonLED, false);
         if (autostart == 1 && old_MSFSON == 1) {
@@ -271,6 +301,7 @@ void runPasses() {
         }
         presenceDispatchEnded();
         presenceCheck();
+        if (hresult == SIMCONNECT_S_OK) noteSessionAge();
     } while (dispatchCounted() && !workersStopping());
 }
 
@@ -283,8 +314,8 @@ void OnDoWork() {
     setPassWait(waitForWork);
     while (!workersStopping()) {
         setWaitPlan(WaitPlan::NoSimulator);
-        if (!openSession()) {
-            simulatorAbsent();
+        if (const OpenResult attempt = openSession(); attempt != OpenResult::Opened) {
+            simulatorAbsent(attempt);
             continue;
         }
         setWaitPlan(WaitPlan::Session);

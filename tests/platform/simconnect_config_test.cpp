@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -181,6 +182,12 @@ class OpenAttempt : public ::testing::Test {
         EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
     }
     std::string source() const { return "SimConnect.cfg in " + endpoint.folder().string(); }
+    std::string where() const {
+        return "127.0.0.1:" + std::to_string(endpoint.port()) + " (" + source() + ")";
+    }
+    static void answer(int fd, const std::vector<std::uint8_t>& bytes) {
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
 
     standin::TestEndpoint endpoint;
     HANDLE h = nullptr;
@@ -234,7 +241,8 @@ TEST_F(OpenAttempt, AConnectionTheNetworkHasNotCompletedIsPickedUpLaterOrGivenUp
                       " (" + source() + "): no answer");
     }
 
-    // Room in the queue: the next attempt's request is answered on one of its retries.
+    // Room in the queue: the next attempt's request is taken, and the session opens once the
+    // simulator answers it.
     expectQuickFailure();
     while (true) {
         const int taken = ::accept(listener, nullptr, nullptr);
@@ -243,15 +251,123 @@ TEST_F(OpenAttempt, AConnectionTheNetworkHasNotCompletedIsPickedUpLaterOrGivenUp
     }
     for (int fd : fillers) ::close(fd);
     ::listen(listener, 16);
+    std::vector<int> taken;
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     HRESULT result = SIMCONNECT_E_FAIL;
     while (result != SIMCONNECT_S_OK && Clock::now() < deadline) {
         result = open();
+        for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0; taken.push_back(fd))
+            answer(fd, standin::openMessage());
         if (result != SIMCONNECT_S_OK) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(result, SIMCONNECT_S_OK);
     EXPECT_EQ(sky::simConnectStatus(), "");
+    for (int fd : taken) ::close(fd);
     ::close(listener);
+}
+
+// Whatever answers at the configured place opens no session until it has sent the simulator's
+// open message; what it does instead is the reason the status gives.  Each attempt fails on its
+// own, never holding the caller.
+TEST_F(OpenAttempt, APeerThatIsNotTheSimulatorOpensNoSessionAndSaysWhy) {
+    // Five seconds for an answer are 300 ms here, and the pause between attempts 50 ms.
+    sky::ScopedWaitLength quick([](int ms) { return ms == 5000 ? 300 : ms == 1000 ? 50 : ms; });
+    const std::vector<std::uint8_t> open = standin::openMessage();
+    const auto text = [](const std::string& t) {
+        return std::vector<std::uint8_t>(t.begin(), t.end());
+    };
+    const auto header = [](DWORD size, DWORD id) {
+        std::vector<std::uint8_t> bytes(sizeof(SIMCONNECT_RECV_EXCEPTION), 0);
+        const SIMCONNECT_RECV h{size, sky::simwire::kProtocolVersion, id};
+        std::memcpy(bytes.data(), &h, sizeof h);
+        return bytes;
+    };
+    constexpr const char* kClosed = "closed the connection before the simulator's open message";
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> sends;
+        bool closes;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"closes at once", {}, true, kClosed},
+        {"answers like a web server", text("HTTP/1.1 400 Bad Request\r\n\r\n"), true,
+         "it does not speak the simulator's protocol (a message of 1347703880 bytes)"},
+        {"sends another message first", header(sizeof(SIMCONNECT_RECV_EXCEPTION), 1), false,
+         "it does not speak the simulator's protocol (a first message of kind 1)"},
+        {"sends an open message cut short", header(20, SIMCONNECT_RECV_ID_OPEN), false,
+         "it does not speak the simulator's protocol (an open message of 20 bytes)"},
+        {"sends part of the open message, then closes",
+         {open.begin(), open.begin() + 100},
+         true,
+         kClosed},
+        {"never sends a byte", {}, false, "no open message within 5 s"},
+    };
+    const int listener = sky::simwire::listenLoopback(endpoint.port(), true);
+    ASSERT_GE(listener, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> taken;
+        HRESULT result = E_PENDING;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (result == E_PENDING && Clock::now() < deadline) {
+            const auto t0 = Clock::now();
+            result = this->open();
+            EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(1000));
+            for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0;) {
+                answer(fd, c.sends);
+                if (c.closes) {
+                    ::close(fd);
+                } else {
+                    taken.push_back(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(result, SIMCONNECT_E_FAIL);
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(sky::simConnectStatus(), "SimConnect: " + where() + ": " + c.reason);
+        for (int fd : taken) ::close(fd);
+    }
+    ::close(listener);
+}
+
+// After an attempt that failed, and after a session the simulator ended, the next connection
+// waits until a second has passed since the last one started; a session the caller closed
+// leaves no pause.
+TEST_F(OpenAttempt, ConnectionsAfterAFailureOrADroppedSessionComeAtMostOnceASecond) {
+    sky::ScopedWaitLength quick([](int ms) { return ms == 1000 ? 200 : ms; });
+    {
+        standin::OtherPeer peer(standin::PeerKind::ClosesAtOnce, endpoint.port());
+        const auto t0 = Clock::now();
+        while (Clock::now() - t0 < std::chrono::milliseconds(1000)) {
+            if (open() == SIMCONNECT_E_FAIL) {
+                const int pause = sky::simConnectOpening().pauseMs;
+                EXPECT_GT(pause, 0);
+                EXPECT_LE(pause, 200);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const std::size_t made = peer.connections();
+        EXPECT_GE(made, 2u);
+        EXPECT_LE(made, 1000u / 200u + 1u) << made << " connections in one second";
+    }
+    {
+        standin::OtherPeer peer(standin::PeerKind::OpensThenCloses, endpoint.port());
+        ASSERT_EQ(standin::openWhenAnswered(h), SIMCONNECT_S_OK);
+        SimConnect_Close(h); // closed by the caller: no pause
+        h = nullptr;
+        EXPECT_EQ(sky::simConnectOpening().pauseMs, 0);
+        // Ended by the other side: a pause, a minute long here so that it cannot have passed.
+        sky::ScopedWaitLength minute([](int ms) { return ms == 1000 ? 60000 : ms; });
+        ASSERT_EQ(standin::openWhenAnswered(h), SIMCONNECT_S_OK);
+        while (SimConnect_CallDispatch(h, nullptr, nullptr) == SIMCONNECT_S_OK)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GT(sky::simConnectOpening().pauseMs, 0);
+        HANDLE next = nullptr;
+        EXPECT_EQ(SimConnect_Open(&next, "Velmora", nullptr, 0, nullptr, 0), E_PENDING);
+        EXPECT_EQ(peer.connections(), 2u);
+    }
 }
 
 // A simulator that takes the connection but stops reading: the calls fill what the network
@@ -262,7 +378,16 @@ TEST_F(OpenAttempt, ASimulatorThatStopsReadingCannotHoldTheCaller) {
     ASSERT_GE(listener, 0);
     const int small = 4096;
     ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    ASSERT_EQ(open(), SIMCONNECT_S_OK);
+    EXPECT_EQ(open(), E_PENDING);
+    int simulator = -1;
+    for (int i = 0; i < 2000 && simulator < 0; ++i) {
+        simulator = ::accept(listener, nullptr, nullptr);
+        if (simulator < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(simulator, 0);
+    answer(simulator, standin::openMessage());
+    ASSERT_EQ(standin::openWhenAnswered(h), SIMCONNECT_S_OK);
+    ASSERT_EQ(SimConnect_CallDispatch(h, nullptr, nullptr), SIMCONNECT_S_OK); // the open message
     sky::ScopedWaitLength quick([](int ms) { return ms == 2000 ? 200 : ms; });
     const int sndbuf = 4096;
     ::setsockopt(sky::simConnectDescriptor(h), SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
@@ -277,6 +402,7 @@ TEST_F(OpenAttempt, ASimulatorThatStopsReadingCannotHoldTheCaller) {
               "SimConnect: session dropped: the simulator stopped taking data");
     EXPECT_EQ(sky::simConnectDescriptor(h), -1);
     EXPECT_NE(SimConnect_CallDispatch(h, nullptr, nullptr), SIMCONNECT_S_OK);
+    ::close(simulator);
     ::close(listener);
 }
 

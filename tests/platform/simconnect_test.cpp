@@ -42,7 +42,7 @@ class SimConnectSession : public ::testing::Test {
         sim.reset();
     }
     HANDLE open() {
-        EXPECT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+        EXPECT_EQ(standin::openWhenAnswered(h), SIMCONNECT_S_OK);
         return h;
     }
     bool hasRecord(const std::string& needle) const {
@@ -287,8 +287,12 @@ std::vector<std::uint8_t> recvFrame(DWORD size, DWORD id, std::size_t actual) {
 
 TEST_F(SimConnectSession, ClientRefusesMalformedMessagesWithoutCrashing) {
     FakeSimulator fake(endpoint.port());
-    Pump pump(open());
+    // Until the simulator has answered the open call, no session is open.
+    EXPECT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), E_PENDING);
+    EXPECT_EQ(h, nullptr);
     fake.accept();
+    fake.send(standin::openMessage());
+    Pump pump(open());
     // Unknown kind: delivered (callers ignore it). An open message too short for its
     // kind: refused. An event of the right size: delivered.
     fake.send(recvFrame(16, 99, 16));
@@ -296,8 +300,9 @@ TEST_F(SimConnectSession, ClientRefusesMalformedMessagesWithoutCrashing) {
     fake.send(recvFrame(sizeof(SIMCONNECT_RECV_EVENT), SIMCONNECT_RECV_ID_EVENT,
                         sizeof(SIMCONNECT_RECV_EVENT)));
     ASSERT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_EVENT));
-    ASSERT_EQ(pump.received().size(), 2u);
-    EXPECT_EQ(pump.received()[0].id, 99u);
+    ASSERT_EQ(pump.received().size(), 3u);
+    EXPECT_EQ(pump.received()[0].id, SIMCONNECT_RECV_ID_OPEN);
+    EXPECT_EQ(pump.received()[1].id, 99u);
     EXPECT_EQ(pump.last(), SIMCONNECT_S_OK);
     // An oversized message breaks the stream: the connection counts as gone, and says why.
     fake.send(recvFrame(sky::simwire::kMaxFrame + 8, SIMCONNECT_RECV_ID_EVENT, 12));
@@ -305,6 +310,26 @@ TEST_F(SimConnectSession, ClientRefusesMalformedMessagesWithoutCrashing) {
     EXPECT_EQ(sky::simConnectStatus(),
               "SimConnect: session dropped: the simulator sent a message of 65544 bytes, above "
               "the limit of 65536");
+}
+
+// The open message may come in pieces, and with the next messages in the same read: the session
+// opens once it is whole, and the first dispatch delivers it and everything that followed.
+TEST_F(SimConnectSession, WhatCameWithTheOpenMessageIsDeliveredAfterIt) {
+    FakeSimulator fake(endpoint.port());
+    EXPECT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), E_PENDING);
+    fake.accept();
+    const std::vector<std::uint8_t> openMessage = standin::openMessage(11);
+    fake.send({openMessage.begin(), openMessage.begin() + 100});
+    EXPECT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), E_PENDING);
+    std::vector<std::uint8_t> rest(openMessage.begin() + 100, openMessage.end());
+    const auto event = recvFrame(sizeof(SIMCONNECT_RECV_EVENT), SIMCONNECT_RECV_ID_EVENT,
+                                 sizeof(SIMCONNECT_RECV_EVENT));
+    rest.insert(rest.end(), event.begin(), event.end());
+    fake.send(rest);
+    Pump pump(open());
+    ASSERT_TRUE(pump.untilKind(SIMCONNECT_RECV_ID_EVENT));
+    ASSERT_EQ(pump.received().size(), 2u);
+    EXPECT_EQ(pump.received()[0].as<SIMCONNECT_RECV_OPEN>().dwApplicationVersionMajor, 11u);
 }
 
 TEST(FrameDecoder, SplitsAStreamFedInPiecesOfAnySize) {

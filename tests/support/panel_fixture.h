@@ -188,8 +188,7 @@ class SimSession {
         std::string error;
         ASSERT_TRUE(sim_.listen(error, true)) << error;
         sim_.start();
-        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
-                  SIMCONNECT_S_OK);
+        ASSERT_EQ(standin::openWhenAnswered(hSimconnect), SIMCONNECT_S_OK);
         initcommands();
     }
 

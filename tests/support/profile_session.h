@@ -43,7 +43,7 @@ class ProfileSession : public PanelPort {
         sim = std::make_unique<standin::Standin>(*scenario, endpoint.port());
         ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
-        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0), 0);
+        ASSERT_EQ(standin::openWhenAnswered(hSimconnect), SIMCONNECT_S_OK);
         refreshDisplayOnSimStart = resetDISPLAY; // as the worker puts the layers together
         if (declare_) {
             initsimvar();

@@ -50,7 +50,7 @@ class AddonModel : public ::testing::Test {
         sim = std::make_unique<standin::Standin>(*s, endpoint.port());
         ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
-        ASSERT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+        ASSERT_EQ(standin::openWhenAnswered(h), SIMCONNECT_S_OK);
         pump = std::make_unique<Pump>(h);
     }
     void TearDown() override {
@@ -311,7 +311,7 @@ class StandinProcess : public ::testing::Test {
         return readLine();
     }
     void openSession() {
-        ASSERT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+        ASSERT_EQ(standin::openWhenAnswered(h), SIMCONNECT_S_OK);
         pump = std::make_unique<Pump>(h);
         ASSERT_TRUE(pump->untilKind(SIMCONNECT_RECV_ID_OPEN));
     }
@@ -404,7 +404,7 @@ TEST_F(StandinProcess, TimelineFiresSimStartThenQuitsAfterTheFirstOpen) {
     writeScenario(R"({"frame_hz": 100, "timeline": [
         {"at_ms": 50, "action": "simstart"}, {"at_ms": 250, "action": "quit"}]})");
     startProgram();
-    ASSERT_EQ(SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_S_OK);
+    ASSERT_EQ(standin::openWhenAnswered(h), SIMCONNECT_S_OK);
     SimConnect_SubscribeToSystemEvent(h, 1, "SimStart");
     pump = std::make_unique<Pump>(h);
     ASSERT_TRUE(pump->untilKind(SIMCONNECT_RECV_ID_QUIT, 5000));

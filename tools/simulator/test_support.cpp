@@ -11,10 +11,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +43,15 @@ TestEndpoint::~TestEndpoint() {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
     if (fd_ >= 0) ::close(fd_);
+}
+
+HRESULT openWhenAnswered(HANDLE& h, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        const HRESULT result = SimConnect_Open(&h, "Velmora", nullptr, 0, nullptr, 0);
+        if (result != E_PENDING || std::chrono::steady_clock::now() >= deadline) return result;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void writeSimConnectConfig(const std::filesystem::path& folder, std::uint16_t port) {
@@ -102,6 +114,62 @@ std::string readProgramLine(int fd) {
     char c;
     while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
     return line;
+}
+
+std::vector<std::uint8_t> openMessage(DWORD major) {
+    SIMCONNECT_RECV_OPEN o{};
+    o.dwSize = sizeof o;
+    o.dwVersion = sky::simwire::kProtocolVersion;
+    o.dwID = SIMCONNECT_RECV_ID_OPEN;
+    std::strncpy(o.szApplicationName, "KittyHawk", sizeof o.szApplicationName - 1);
+    o.dwApplicationVersionMajor = major;
+    o.dwSimConnectVersionMajor = major;
+    std::vector<std::uint8_t> bytes(sizeof o);
+    std::memcpy(bytes.data(), &o, sizeof o);
+    return bytes;
+}
+
+OtherPeer::OtherPeer(PeerKind kind, std::uint16_t port) : kind_(kind) {
+    listenFd_ = sky::simwire::listenLoopback(port, true);
+    if (listenFd_ < 0)
+        throw std::runtime_error(std::string("no listener: ") + std::strerror(errno));
+    thread_ = std::thread([this] {
+        while (!stop_) {
+            pollfd p{listenFd_, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0) continue;
+            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            ++connections_;
+            serve(fd);
+        }
+    });
+}
+
+OtherPeer::~OtherPeer() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : held_) ::close(fd);
+    ::close(listenFd_);
+}
+
+void OtherPeer::serve(int fd) {
+    if (kind_ == PeerKind::NeverAnswers) {
+        held_.push_back(fd);
+        return;
+    }
+    if (kind_ != PeerKind::ClosesAtOnce) {
+        // The open call is read first, so that closing afterwards is an orderly end.
+        pollfd p{fd, POLLIN, 0};
+        char call[1024];
+        if (::poll(&p, 1, 2000) == 1) (void)::recv(fd, call, sizeof call, MSG_DONTWAIT);
+        const std::string http = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+        const std::vector<std::uint8_t> answer =
+            kind_ == PeerKind::OpensThenCloses
+                ? openMessage()
+                : std::vector<std::uint8_t>(http.begin(), http.end());
+        (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+    ::close(fd);
 }
 
 void Pump::collect(SIMCONNECT_RECV* p, DWORD cb, void* ctx) {

@@ -5,6 +5,7 @@
 
 #include "platform/simconnect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace standin {
@@ -58,6 +60,44 @@ std::optional<StandinProgram> startStandinProgram(const std::string& program,
 void stopStandinProgram(StandinProgram& program, int signal);
 // One line it printed, without its line end ("" at the end of its output).
 std::string readProgramLine(int fd);
+
+// Opens a session as the bridge's worker does, calling again while the attempt is under way
+// (the simulator's answer to the open call not in yet, or the pause after an attempt that
+// failed): the result of the last call, after `timeoutMs` at the most.
+HRESULT openWhenAnswered(HANDLE& h, int timeoutMs = 10000);
+
+// The simulator's answer to an open call (`major`: the edition's version, 12 for 2024).
+std::vector<std::uint8_t> openMessage(DWORD major = 12);
+
+// What a peer that is not the simulator does with each connection, as met at a wrong port,
+// behind a proxy or firewall that takes every connection, at another service, or at a simulator
+// that turns clients away.
+enum class PeerKind {
+    ClosesAtOnce,          // takes the connection and closes it
+    NeverAnswers,          // takes it and never sends a byte
+    AnswersLikeAWebServer, // reads the open call, sends an HTTP error, closes
+    OpensThenCloses,       // reads the open call, answers with the open message, closes
+};
+
+// Plays `kind` at 127.0.0.1:`port` on a thread of its own until destroyed, taking the port over
+// from the test's held one (TestEndpoint).  Counts the connections it took.
+class OtherPeer {
+  public:
+    OtherPeer(PeerKind kind, std::uint16_t port);
+    ~OtherPeer();
+    OtherPeer(const OtherPeer&) = delete;
+    OtherPeer& operator=(const OtherPeer&) = delete;
+    std::size_t connections() const { return connections_; }
+
+  private:
+    void serve(int fd);
+    PeerKind kind_;
+    int listenFd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> connections_{0};
+    std::vector<int> held_; // the peer thread's
+    std::thread thread_;
+};
 
 struct Received {
     DWORD id = 0;

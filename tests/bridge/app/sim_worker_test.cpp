@@ -210,6 +210,66 @@ TEST_F(SimWorker, AddonMissingAnsweredYesGoesBackToTheInstallPagePaused) {
     EXPECT_EQ(SERIALstartloop, 0);
 }
 
+// Whatever answers where the configuration points is not taken for the simulator until it has
+// answered the open call as the simulator does.  Over thirty seconds of the test's clock (a
+// tenth as long): the bridge connects at most once a second, the reason goes to the log once,
+// the panel is served throughout; pointed at the simulator, it connects and flies.
+struct OtherPeerCase {
+    const char* what;
+    standin::PeerKind kind;
+    const char* reason; // what the log says, after "SimConnect: 127.0.0.1:PORT (...): "
+};
+
+void PrintTo(const OtherPeerCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class NotTheSimulator : public SimWorker, public ::testing::WithParamInterface<OtherPeerCase> {};
+
+TEST_P(NotTheSimulator, IsNeverTakenForItNorFloodsTheLog) {
+    const OtherPeerCase& c = GetParam();
+    standin::OtherPeer peer(c.kind, endpoint.port());
+    const auto t0 = std::chrono::steady_clock::now();
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
+    waitUntil([] { return false; }, std::chrono::milliseconds(3000));
+    const std::size_t made = peer.connections();
+    const auto testSeconds =
+        (std::chrono::steady_clock::now() - t0) / std::chrono::milliseconds(100);
+    EXPECT_GE(made, 2u); // it keeps trying
+    EXPECT_LE(made, static_cast<std::size_t>(testSeconds) + 1) << made << " connections";
+    const bool opens = c.kind == standin::PeerKind::OpensThenCloses;
+    EXPECT_EQ(logCount("\nMSFS ON."), opens ? 1 : 0) << log();
+    EXPECT_LE(logCount("\nMSFS OFF."), 1) << log();
+    if (opens) {
+        EXPECT_LE(logCount("\nSimConnect: "), 1) << log();
+    } else {
+        EXPECT_EQ(logCount("\nSimConnect: "), 1) << log();
+        EXPECT_EQ(logCount("): " + std::string(c.reason)), 1) << log();
+        EXPECT_EQ(MSFSON, 0);
+    }
+    EXPECT_LT(hardwarecheckfail, 2);
+    EXPECT_TRUE(form.lampGreen(Lamp::HardwareLED));
+
+    startProgram(); // the configuration now names the simulator
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nSTOCK/LVFR") >= 1 && MSFSON == 1; }, kLong))
+        << log();
+    EXPECT_EQ(logCount("\nMSFS ON."), 1);
+    EXPECT_EQ(aircraft, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, NotTheSimulator,
+    ::testing::Values(
+        OtherPeerCase{"ClosesAtOnce", standin::PeerKind::ClosesAtOnce,
+                      "closed the connection before the simulator's open message"},
+        OtherPeerCase{"NeverAnswers", standin::PeerKind::NeverAnswers,
+                      "no open message within 5 s"},
+        OtherPeerCase{"AnswersLikeAWebServer", standin::PeerKind::AnswersLikeAWebServer,
+                      "it does not speak the simulator's protocol (a message of 1347703880 bytes)"},
+        OtherPeerCase{"OpensThenCloses", standin::PeerKind::OpensThenCloses, ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 // The worker's wait with every cap an hour long (the supervision worker's periods too, so it
 // asks the panel once and then keeps still): whatever the worker does after its first passes
 // shows that something woke it.  With such caps the open is not tried again once it has

@@ -28,8 +28,7 @@ class Registration : public ::testing::Test {
     // Opens a session, registers the catalogues and waits until the stand-in holds
     // the last registration.
     standin::SessionInfo registerSession(std::size_t index) {
-        EXPECT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
-                  SIMCONNECT_S_OK);
+        EXPECT_EQ(standin::openWhenAnswered(hSimconnect), SIMCONNECT_S_OK);
         initsimvar();
         initlvar();
         initcommands();

@@ -133,8 +133,7 @@ class DispatchCoreSession : public ::testing::Test {
         sim->start();
     }
     void openSession(bool registerCatalogues = true) {
-        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
-                  SIMCONNECT_S_OK);
+        ASSERT_EQ(standin::openWhenAnswered(hSimconnect), SIMCONNECT_S_OK);
         if (registerCatalogues) {
             initsimvar();
             initlvar();
@@ -544,8 +543,7 @@ TEST(ShippedScenarios, SessionIdentifiesTheAircraftAndHearsTheAddon) {
         standin::Standin sim(*scenario, endpoint.port());
         ASSERT_TRUE(sim.listen(error, true)) << error;
         sim.start();
-        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
-                  SIMCONNECT_S_OK);
+        ASSERT_EQ(standin::openWhenAnswered(hSimconnect), SIMCONNECT_S_OK);
         initsimvar();
         initlvar();
         initcommands();

@@ -83,8 +83,7 @@ class DispatchTableSession : public ::testing::Test {
         sim = std::make_unique<standin::Standin>(*scenario, endpoint.port());
         ASSERT_TRUE(sim->listen(error, true)) << error;
         sim->start();
-        ASSERT_EQ(SimConnect_Open(&hSimconnect, "Velmora", nullptr, 0, nullptr, 0),
-                  SIMCONNECT_S_OK);
+        ASSERT_EQ(standin::openWhenAnswered(hSimconnect), SIMCONNECT_S_OK);
         initsimvar();
         initlvar();
         initcommands();

@@ -112,7 +112,14 @@ int main(int argc, char** argv) {
     }
     HANDLE h = nullptr;
     const std::string name = list.at(0).at("args").at(0).get<std::string>();
-    if (SimConnect_Open(&h, name.c_str(), nullptr, 0, nullptr, 0) != SIMCONNECT_S_OK) {
+    // The open succeeds once the simulator has answered it; until then it is under way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    HRESULT opened = E_PENDING;
+    while (opened == E_PENDING && std::chrono::steady_clock::now() < deadline) {
+        opened = SimConnect_Open(&h, name.c_str(), nullptr, 0, nullptr, 0);
+        if (opened == E_PENDING) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (opened != SIMCONNECT_S_OK) {
         std::fprintf(stderr, "simconnect-calls: %s\n", sky::simConnectStatus().c_str());
         return 1;
     }
@@ -120,7 +127,6 @@ int main(int argc, char** argv) {
     // is reset, and the reset drops whatever the kernel still holds of the calls, which a
     // busy machine can leave there.
     bool answered = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!answered && std::chrono::steady_clock::now() < deadline) {
         SimConnect_CallDispatch(
             h,
