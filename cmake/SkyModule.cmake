@@ -95,6 +95,31 @@ function(sky_test name)
         sky_check_includes(${name} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_MATCH_1} ${named})
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    sky_test_environment(DISCOVERED_BY ${name})
+endfunction()
+
+# sky_test_environment(TESTS <test>... | DISCOVERED_BY <test program>)
+# Gives tests the environment SKY_TEST_ENVIRONMENT holds and the fixtures SKY_TEST_FIXTURES
+# names (tests/CMakeLists.txt), so that a plain `ctest` in the tree runs them as the test
+# scripts do.  Tests named here get both appended to their own.  The tests a program's
+# GoogleTest discovery adds exist only once CTest reads them, and that discovery passes a list
+# property on as its first item alone, so theirs are set by a file CTest reads after them:
+# SKY_TEST_ENVIRONMENT is then their whole environment.
+function(sky_test_environment)
+    cmake_parse_arguments(E "" "DISCOVERED_BY" "TESTS" ${ARGN})
+    if(E_TESTS)
+        set_property(TEST ${E_TESTS} APPEND PROPERTY ENVIRONMENT ${SKY_TEST_ENVIRONMENT})
+        set_property(TEST ${E_TESTS} APPEND PROPERTY FIXTURES_REQUIRED ${SKY_TEST_FIXTURES})
+    endif()
+    if(E_DISCOVERED_BY)
+        set(file ${CMAKE_CURRENT_BINARY_DIR}/${E_DISCOVERED_BY}_environment.cmake)
+        file(CONFIGURE OUTPUT ${file} @ONLY CONTENT [==[
+if(@E_DISCOVERED_BY@_TESTS)
+    set_tests_properties(${@E_DISCOVERED_BY@_TESTS} PROPERTIES
+        ENVIRONMENT [=[@SKY_TEST_ENVIRONMENT@]=] FIXTURES_REQUIRED [=[@SKY_TEST_FIXTURES@]=])
+endif()
+]==])
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+    endif()
 endfunction()

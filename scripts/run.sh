@@ -3,7 +3,8 @@
 # and runs the main job on it: the simulator stand-in flying a stock aircraft, the panel
 # emulator on a pseudo-terminal linked as COM3, and skybridge started in its program folder
 # between them (on the display when there is one, else offscreen).  Shows the panel's display
-# lines as the bridge drives them.  Ctrl-C stops it all.
+# lines as the bridge drives them.  Ctrl-C stops it all; a bridge that ends by itself before
+# that stops it all too, and the run fails with its exit status shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,13 +17,16 @@ pids=()
 
 stop() {
     trap - INT TERM EXIT
-    # skybridge first, so that it darkens the panel while the emulator still listens.
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    # One after the other, skybridge first, so that it darkens the panel while the emulator
+    # still listens.
+    for pid in "${pids[@]}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$run"
-    echo "run.sh: stopped"
 }
-trap stop INT TERM EXIT
+trap 'stop; echo "run.sh: stopped"; exit 0' INT TERM
+trap stop EXIT
 
 # The program folder as a user gets it, laid out by the build's own install.
 program=$run/skybridge
@@ -44,6 +48,20 @@ printf '%s' "$run/community2020" >"$program/Velmora/path.txt"
 printf '%s' "$run/community2024" >"$program/Velmora/path2024.txt"
 printf '0' >"$program/Velmora/expedstatus.txt"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then export QT_QPA_PLATFORM=offscreen; fi
+# The bridge allows one instance per desktop session, found through a lock and a socket in
+# XDG_RUNTIME_DIR; a private one of this run lets it run beside a bridge the user already has
+# open.  The display's and the session bus's sockets, found in the desktop's XDG_RUNTIME_DIR
+# when named without a path, are named with theirs so that the bridge still reaches them.
+session=$run/session
+mkdir -m 700 "$session"
+if [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+    if [ -n "${WAYLAND_DISPLAY:-}" ] && [ "${WAYLAND_DISPLAY#/}" = "$WAYLAND_DISPLAY" ]; then
+        export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY
+    fi
+    if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -S "$XDG_RUNTIME_DIR/bus" ]; then
+        export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+    fi
+fi
 
 # The stand-in listens on a free loopback port and prints it with "ready"; the bridge finds it
 # through the SimConnect.cfg in its working directory (the program folder), as it finds a
@@ -58,12 +76,25 @@ for _ in $(seq 200); do
 done
 [ -n "$port" ] || { echo "run.sh: the simulator stand-in did not start" >&2; exit 1; }
 printf '[SimConnect]\nProtocol=IPv4\nAddress=127.0.0.1\nPort=%s\n' "$port" >"$program/SimConnect.cfg"
-"$build/tools/panel_emulator/panel-emulator" --com 3 </dev/null > >(sed -u 's/^/panel: /') &
+# Ctrl-C reaches neither the emulator (a session of its own) nor its lines (sed ignores it):
+# they go on until the bridge has darkened the panel.
+setsid "$build/tools/panel_emulator/panel-emulator" --com 3 </dev/null \
+    > >(trap '' INT && exec sed -u 's/^/panel: /') &
 pids=($! "${pids[@]}")
 # The pseudo-terminal is linked once the emulator runs.
 for _ in $(seq 100); do [ -e "$SKYBRIDGE_PORTS/COM3" ] && break; sleep 0.05; done
-(cd "$program" && exec ./skybridge) &
+(cd "$program" && XDG_RUNTIME_DIR=$session exec ./skybridge) &
 pids=($! "${pids[@]}")
 
 echo "run.sh: skybridge runs in $program (log: $program/Velmora/Velmora_log.txt); Ctrl-C stops"
-wait "${pids[0]}" || true
+# Ctrl-C ends the run in its trap; getting past this wait means the bridge ended by itself.
+status=0
+wait "${pids[0]}" || status=$?
+why="exit status $status"
+if ((status == 255)); then
+    why+=", i.e. -1: another skybridge holds this session"
+elif ((status > 128)) && signal=$(kill -l "$status" 2>/dev/null); then
+    why+=", killed by SIG$signal"
+fi
+echo "run.sh: skybridge ended before Ctrl-C ($why); stopping the rest" >&2
+exit 1

@@ -4,11 +4,9 @@
 # under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The sanitizers' options and suppressions come with the tests from the build
+# (tests/CMakeLists.txt), so a plain `ctest` in the tree runs them as this script does.
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSKY_SANITIZE=ON
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export QT_QPA_PLATFORM=offscreen
 scripts/format.sh
 # Every run fuzzes the input decoders a little, in a clang build of its own.
 scripts/fuzz.sh

@@ -11,16 +11,7 @@ cd "$(dirname "$0")/.."
 WORKER_TESTS='^(SimWorker|Supervision|SupervisionSwitch|PanelShutdown)\.|NotTheSimulator|WorkerPrompt|OddFirmwareScan|Road'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_TSAN=ON >/dev/null
 cmake --build build-tsan --target test_bridge_app test_e2e
-reports="$(mktemp -d)"
-trap 'rm -rf "$reports"' EXIT
-export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp:log_path=$reports/race:history_size=4"
-# Qt's own event loop rather than GLib's, which is not built with ThreadSanitizer either.
-export QT_NO_GLIB=1 QT_QPA_PLATFORM=offscreen
-status=0
-ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R "$WORKER_TESTS" || status=1
-if compgen -G "$reports/race*" >/dev/null; then
-    cat "$reports"/race*
-    echo "ThreadSanitizer reported the races above" >&2
-    status=1
-fi
-exit "$status"
+# The tests come with ThreadSanitizer's options and suppressions from the build, and with a
+# check that fails the run on any report, from a test or a program it started, shown in full
+# (tests/CMakeLists.txt); a plain `ctest` in the tree does the same.
+ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" -R "$WORKER_TESTS"
