@@ -80,11 +80,10 @@ void readPanel() {
 // again only when the reason changes or a session has lasted: a user whose panel stays
 // unserved can tell why, and a peer that fails the same way every second writes one line.
 std::string loggedStatus;
-// A session that still dispatches this long after it opened clears the reason last logged: a
-// later break for the same reason is news again.
+// A session that ran this long before it broke makes its reason news again, even when an
+// earlier session or attempt ended for the same one.
 constexpr int kLastingSessionMs = 5000;
 std::chrono::steady_clock::time_point sessionOpenedAt;
-bool sessionLasted = false;
 
 void logSimConnectStatus() {
     std::string now = sky::simConnectStatus();
@@ -93,12 +92,11 @@ void logSimConnectStatus() {
     loggedStatus = std::move(now);
 }
 
-void noteSessionAge() {
-    if (sessionLasted || std::chrono::steady_clock::now() - sessionOpenedAt <
-                             std::chrono::milliseconds(sky::waitLengthMs(kLastingSessionMs)))
-        return;
-    sessionLasted = true;
-    loggedStatus.clear();
+// At the first failed dispatch of a session, which is where it broke.
+void forgetReasonAfterALastingSession() {
+    if (std::chrono::steady_clock::now() - sessionOpenedAt >=
+        std::chrono::milliseconds(sky::waitLengthMs(kLastingSessionMs)))
+        loggedStatus.clear();
 }
 
 enum class OpenResult { Opened, UnderWay, Failed };
@@ -126,7 +124,6 @@ void sessionOpened() {
     initlvar();
     initcommands();
     sessionOpenedAt = std::chrono::steady_clock::now();
-    sessionLasted = false;
     MSFSON = 1;
     failcount = 0;
     if (old_MSFSON != 1) {
@@ -276,6 +273,7 @@ bool dispatchCounted() {
         MSFSON = 1;
         return true;
     }
+    if (failcount == 0) forgetReasonAfterALastingSession();
     logSimConnectStatus(); // a session the simulator's side broke says why
     if (++failcount >= kSessionEndFailures) {
         MSFSON = 0;
@@ -301,7 +299,6 @@ void runPasses() {
         }
         presenceDispatchEnded();
         presenceCheck();
-        if (hresult == SIMCONNECT_S_OK) noteSessionAge();
     } while (dispatchCounted() && !workersStopping());
 }
 
