@@ -129,7 +129,8 @@ std::vector<std::uint8_t> openMessage(DWORD major) {
     return bytes;
 }
 
-OtherPeer::OtherPeer(PeerKind kind, std::uint16_t port) : kind_(kind) {
+OtherPeer::OtherPeer(PeerKind kind, std::uint16_t port, std::chrono::milliseconds hold)
+    : kind_(kind), hold_(hold) {
     listenFd_ = sky::simwire::listenLoopback(port, true);
     if (listenFd_ < 0)
         throw std::runtime_error(std::string("no listener: ") + std::strerror(errno));
@@ -157,19 +158,36 @@ void OtherPeer::serve(int fd) {
         held_.push_back(fd);
         return;
     }
-    if (kind_ != PeerKind::ClosesAtOnce) {
-        // The open call is read first, so that closing afterwards is an orderly end.
-        pollfd p{fd, POLLIN, 0};
-        char call[1024];
-        if (::poll(&p, 1, 2000) == 1) (void)::recv(fd, call, sizeof call, MSG_DONTWAIT);
-        const std::string http = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
-        const std::vector<std::uint8_t> answer =
-            kind_ == PeerKind::OpensThenCloses
-                ? openMessage()
-                : std::vector<std::uint8_t>(http.begin(), http.end());
-        (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    if (kind_ == PeerKind::ClosesAtOnce) {
+        ::close(fd);
+        return;
     }
-    ::close(fd);
+    // The open call is read first, so that closing afterwards is an orderly end.
+    pollfd p{fd, POLLIN, 0};
+    char call[1024];
+    if (::poll(&p, 1, 2000) == 1) (void)::recv(fd, call, sizeof call, MSG_DONTWAIT);
+    const auto say = [fd](const std::vector<std::uint8_t>& bytes) {
+        (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    };
+    if (kind_ == PeerKind::AnswersLikeAWebServer) {
+        const std::string http = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+        say(std::vector<std::uint8_t>(http.begin(), http.end()));
+        ::close(fd);
+        return;
+    }
+    say(openMessage());
+    if (kind_ == PeerKind::OpensThenCloses) {
+        ::close(fd);
+        return;
+    }
+    std::this_thread::sleep_for(hold_);
+    // Kept open: the client ends the session on the size alone, before any close could race it.
+    const SIMCONNECT_RECV oversized{sky::simwire::kMaxFrame + 8, sky::simwire::kProtocolVersion,
+                                    SIMCONNECT_RECV_ID_EVENT};
+    std::vector<std::uint8_t> bytes(sizeof oversized);
+    std::memcpy(bytes.data(), &oversized, sizeof oversized);
+    say(bytes);
+    held_.push_back(fd);
 }
 
 void Pump::collect(SIMCONNECT_RECV* p, DWORD cb, void* ctx) {

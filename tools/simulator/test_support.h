@@ -6,6 +6,7 @@
 #include "platform/simconnect.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -77,13 +78,18 @@ enum class PeerKind {
     NeverAnswers,          // takes it and never sends a byte
     AnswersLikeAWebServer, // reads the open call, sends an HTTP error, closes
     OpensThenCloses,       // reads the open call, answers with the open message, closes
+    // Answers the open call as the simulator does, and after its hold time sends a message
+    // too large for the protocol, which ends the session with a reason of its own.
+    OpensThenBreaksTheStream,
 };
 
 // Plays `kind` at 127.0.0.1:`port` on a thread of its own until destroyed, taking the port over
-// from the test's held one (TestEndpoint).  Counts the connections it took.
+// from the test's held one (TestEndpoint).  Counts the connections it took.  `hold`: how long
+// OpensThenBreaksTheStream keeps a session going.
 class OtherPeer {
   public:
-    OtherPeer(PeerKind kind, std::uint16_t port);
+    OtherPeer(PeerKind kind, std::uint16_t port,
+              std::chrono::milliseconds hold = std::chrono::milliseconds(0));
     ~OtherPeer();
     OtherPeer(const OtherPeer&) = delete;
     OtherPeer& operator=(const OtherPeer&) = delete;
@@ -92,6 +98,7 @@ class OtherPeer {
   private:
     void serve(int fd);
     PeerKind kind_;
+    std::chrono::milliseconds hold_;
     int listenFd_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> connections_{0};

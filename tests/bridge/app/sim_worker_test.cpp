@@ -270,6 +270,49 @@ INSTANTIATE_TEST_SUITE_P(
         OtherPeerCase{"OpensThenCloses", standin::PeerKind::OpensThenCloses, ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A session that breaks soon after it opens logs its reason once, however often it happens; a
+// session that ran a while before it broke makes the same reason news again.  A session "runs a
+// while" after five seconds, made here a minute (never reached) or 100 ms (always passed by
+// the peer's 300 ms hold); the other waits are a tenth as long, as in the other worker tests.
+struct LastingCase {
+    const char* what;
+    int lastingMs;
+    std::chrono::milliseconds hold;
+    bool loggedAgain;
+};
+
+void PrintTo(const LastingCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class BrokenSessions : public SimWorker, public ::testing::WithParamInterface<LastingCase> {};
+
+TEST_P(BrokenSessions, LogTheirReasonAgainOnlyAfterASessionThatLasted) {
+    const LastingCase& c = GetParam();
+    sky::ScopedWaitLength lengths([&](int ms) {
+        return ms == 5000 ? c.lastingMs : ms >= 10 ? ms / 10 : ms;
+    });
+    const std::string reason = "\nSimConnect: session dropped: the simulator sent a message of "
+                               "65544 bytes, above the limit of 65536";
+    standin::OtherPeer peer(standin::PeerKind::OpensThenBreaksTheStream, endpoint.port(), c.hold);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return peer.connections() >= 4; }, kLong)) << log();
+    // The fourth connection has come: three sessions have broken before it.
+    if (c.loggedAgain) {
+        EXPECT_GE(logCount(reason), 2) << log();
+    } else {
+        EXPECT_EQ(logCount(reason), 1) << log();
+    }
+    EXPECT_EQ(logCount("\nSimConnect: "), logCount(reason)) << log();
+    EXPECT_EQ(logCount("\nMSFS ON."), 1) << log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, BrokenSessions,
+    ::testing::Values(LastingCase{"BrokenAtOnce", 60000, std::chrono::milliseconds(0), false},
+                      LastingCase{"RanAWhile", 100, std::chrono::milliseconds(300), true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 // The worker's wait with every cap an hour long (the supervision worker's periods too, so it
 // asks the panel once and then keeps still): whatever the worker does after its first passes
 // shows that something woke it.  With such caps the open is not tried again once it has
