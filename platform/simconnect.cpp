@@ -4,12 +4,13 @@
 #include "platform/simconnect_config.h"
 #include "platform/simconnect_wire.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
@@ -25,10 +26,8 @@ using Clock = std::chrono::steady_clock;
 // A send that the simulator does not take within this time ends the connection, so a
 // simulator that stops reading can never hold the caller for good.
 constexpr int kSendTimeoutMs = 2000;
-// How long one open call waits for the network and the peer before leaving the attempt under
-// way for a later call, how long a connection may take to complete, and how long the simulator
-// may take to answer the open call once it has it.
-constexpr int kConnectWaitMs = 20;
+// How long a connection may take to complete, and how long the simulator may take to answer the
+// open call once it has it.
 constexpr int kConnectTimeoutMs = 5000;
 constexpr int kOpenAnswerTimeoutMs = 5000;
 // After an attempt that failed or a session the simulator ended, the next connection starts
@@ -38,27 +37,56 @@ constexpr int kRetrySpacingMs = 1000;
 // Bytes read per dispatch call at most, so a flood cannot starve the caller.
 constexpr std::size_t kMaxReadPerDispatch = 1024 * 1024;
 
-// ---- Status for the log ----------------------------------------------------------------
+// ---- The caller's open ------------------------------------------------------------------
 
-std::mutex statusLock;
-std::string status;
+// An open under way, kept between calls: a connection the network has not completed yet, or
+// one that carries the open call and waits for the simulator's open message.
+struct Attempt {
+    int fd = -1;
+    std::string address;
+    std::uint16_t port = 0;
+    bool openSent = false;
+    Clock::time_point deadline{};
+    // The open message as far as it has come; nothing past it is read here.
+    std::vector<std::uint8_t> answer;
+    std::uint64_t identity = 0;
+};
 
-void setStatus(std::string text) {
-    std::lock_guard lock(statusLock);
-    status = std::move(text);
+// What one caller's opens carry from call to call: the attempt under way, the pace of its
+// connections and why its last open failed or its last session was dropped.  Each thread that
+// opens has its own (the bridge opens on its simulator worker only), so that the attempt ends
+// with the thread that made it and one caller's failures never pace another's connections.
+struct Opener {
+    Attempt attempt;
+    Clock::time_point lastStart{};
+    // No connection starts before this.
+    Clock::time_point nextStart{};
+    std::string status;
+
+    Opener() = default;
+    Opener(const Opener&) = delete;
+    Opener& operator=(const Opener&) = delete;
+    ~Opener() { endAttempt(); }
+
+    void endAttempt() {
+        if (attempt.fd >= 0) ::close(attempt.fd);
+        attempt = Attempt{};
+    }
+    void paceNextConnection() {
+        nextStart = lastStart + std::chrono::milliseconds(sky::waitLengthMs(kRetrySpacingMs));
+    }
+};
+
+Opener& opener() {
+    thread_local Opener own;
+    return own;
 }
 
-// ---- Pace of connections ---------------------------------------------------------------
+// Every attempt of the process gets an identity of its own, whichever thread makes it.
+std::atomic<std::uint64_t> attemptsMade{0};
 
-// Guards the attempt under way (below) and the pace.
-std::mutex openLock;
-Clock::time_point lastStart{};
-// No connection starts before this.
-Clock::time_point nextStart{};
-
-// Called with openLock held.
-void paceNextConnection() {
-    nextStart = lastStart + std::chrono::milliseconds(sky::waitLengthMs(kRetrySpacingMs));
+void setStatus(std::string text) {
+    opener().status = std::move(text);
 }
 
 // ---- Sessions --------------------------------------------------------------------------
@@ -90,10 +118,7 @@ void release(Session& s) {
 // The simulator's side ended the session.
 void drop(Session& s, const char* why = nullptr) {
     if (why != nullptr && !s.gone) setStatus(std::string("SimConnect: session dropped: ") + why);
-    if (!s.gone) {
-        std::lock_guard lock(openLock);
-        paceNextConnection();
-    }
+    if (!s.gone) opener().paceNextConnection();
     release(s);
 }
 
@@ -172,29 +197,9 @@ void readAvailable(Session& s) {
 
 // ---- Connecting ------------------------------------------------------------------------
 
-// An open under way, kept between calls: a connection the network has not completed yet, or
-// one that carries the open call and waits for the simulator's open message.
-struct Attempt {
-    int fd = -1;
-    std::string address;
-    std::uint16_t port = 0;
-    bool openSent = false;
-    Clock::time_point deadline{};
-    // The open message as far as it has come; nothing past it is read here.
-    std::vector<std::uint8_t> answer;
-    std::uint64_t identity = 0;
-};
-Attempt attempt;
-std::uint64_t attemptsMade = 0;
-
 enum class Step { Done, UnderWay, Failed };
 
 constexpr const char* kClosedEarly = "closed the connection before the simulator's open message";
-
-void endAttempt() {
-    if (attempt.fd >= 0) ::close(attempt.fd);
-    attempt = Attempt{};
-}
 
 std::string target(const sky::SimConnectEndpoint& e) {
     return e.address + ":" + std::to_string(e.port) + " (" + e.source + ")";
@@ -202,9 +207,10 @@ std::string target(const sky::SimConnectEndpoint& e) {
 
 // The attempt ends without a session, for the reason `line` gives.
 Step attemptFailed(std::string line) {
-    setStatus(std::move(line));
-    endAttempt();
-    paceNextConnection();
+    Opener& o = opener();
+    o.status = std::move(line);
+    o.endAttempt();
+    o.paceNextConnection();
     return Step::Failed;
 }
 
@@ -218,32 +224,42 @@ Step notTheSimulator(const sky::SimConnectEndpoint& e, const std::string& why) {
 }
 
 Step startConnect(const sky::SimConnectEndpoint& e) {
-    endAttempt();
-    lastStart = Clock::now();
+    Opener& o = opener();
+    o.endAttempt();
+    // The pace counts from the moment the connection request is out, or could not go out: a
+    // caller held up before it cannot bring two requests closer together than the pace allows.
+    const auto refused = [&](const std::string& why) {
+        o.lastStart = Clock::now();
+        return cannotConnect(e, why);
+    };
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(e.port);
     if (::inet_pton(AF_INET, e.address.c_str(), &addr.sin_addr) != 1)
-        return cannotConnect(e, "not an IPv4 address");
+        return refused("not an IPv4 address");
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return cannotConnect(e, std::strerror(errno));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
-        errno != EINPROGRESS) {
-        const int error = errno;
+    if (fd < 0) return refused(std::strerror(errno));
+    const int error =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? 0 : errno;
+    if (error != 0 && error != EINPROGRESS) {
         ::close(fd);
-        return cannotConnect(e, std::strerror(error));
+        return refused(std::strerror(error));
     }
-    attempt.fd = fd;
-    attempt.address = e.address;
-    attempt.port = e.port;
-    attempt.deadline = lastStart + std::chrono::milliseconds(sky::waitLengthMs(kConnectTimeoutMs));
-    attempt.identity = ++attemptsMade;
+    o.lastStart = Clock::now();
+    o.attempt.fd = fd;
+    o.attempt.address = e.address;
+    o.attempt.port = e.port;
+    o.attempt.deadline =
+        o.lastStart + std::chrono::milliseconds(sky::waitLengthMs(kConnectTimeoutMs));
+    o.attempt.identity = ++attemptsMade;
     return Step::UnderWay;
 }
 
-Step finishConnect(const sky::SimConnectEndpoint& e, Clock::time_point callDeadline) {
+// Looks whether the network has completed the connection, without waiting.
+Step finishConnect(const sky::SimConnectEndpoint& e) {
+    Attempt& attempt = opener().attempt;
     pollfd p{attempt.fd, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, remainingMs(callDeadline));
+    const int ready = ::poll(&p, 1, 0);
     if (ready == 0) {
         if (Clock::now() < attempt.deadline) return Step::UnderWay;
         return cannotConnect(e, "no answer");
@@ -260,6 +276,7 @@ Step finishConnect(const sky::SimConnectEndpoint& e, Clock::time_point callDeadl
 }
 
 Step sendOpenCall(const sky::SimConnectEndpoint& e, const char* name) {
+    Attempt& attempt = opener().attempt;
     OpenCall call{};
     putName(call.name, name);
     std::memcpy(call.alias, kOpenAlias, sizeof call.alias);
@@ -301,22 +318,22 @@ std::size_t answerWanted(const std::vector<std::uint8_t>& answer) {
     return answer.size() < sizeof(SIMCONNECT_RECV) ? sizeof(SIMCONNECT_RECV) : wordAt(answer, 0);
 }
 
-Step awaitOpenMessage(const sky::SimConnectEndpoint& e, Clock::time_point callDeadline) {
+// Takes what has come of the open message, without waiting.
+Step awaitOpenMessage(const sky::SimConnectEndpoint& e) {
+    Attempt& attempt = opener().attempt;
     std::vector<std::uint8_t>& answer = attempt.answer;
     while (answer.size() < answerWanted(answer)) {
-        pollfd p{attempt.fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, remainingMs(callDeadline));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
+        const std::size_t had = answer.size();
+        answer.resize(answerWanted(answer));
+        const ssize_t n =
+            ::recv(attempt.fd, answer.data() + had, answer.size() - had, MSG_DONTWAIT);
+        answer.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (Clock::now() < attempt.deadline) return Step::UnderWay;
             return notTheSimulator(e, "no open message within " +
                                           std::to_string(kOpenAnswerTimeoutMs / 1000) + " s");
         }
-        const std::size_t had = answer.size();
-        answer.resize(answerWanted(answer));
-        const ssize_t n = ::recv(attempt.fd, answer.data() + had, answer.size() - had, 0);
-        answer.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         // An end of stream, a reset and a broken link say the same: the peer let go.
         if (n <= 0) return notTheSimulator(e, kClosedEarly);
         if (const auto why = notAnOpenMessage(answer))
@@ -325,20 +342,20 @@ Step awaitOpenMessage(const sky::SimConnectEndpoint& e, Clock::time_point callDe
     return Step::Done;
 }
 
-// Takes the attempt under way for `e` a step further, or starts one once the pace allows.
+// Takes the attempt under way for `e` as far as it has come, or starts one once the pace allows.
 Step advance(const sky::SimConnectEndpoint& e, const char* name) {
-    if (attempt.fd >= 0 && (attempt.address != e.address || attempt.port != e.port))
-        endAttempt(); // the configuration names another place now
-    if (attempt.fd < 0) {
-        if (Clock::now() < nextStart) return Step::UnderWay;
+    Opener& o = opener();
+    if (o.attempt.fd >= 0 && (o.attempt.address != e.address || o.attempt.port != e.port))
+        o.endAttempt(); // the configuration names another place now
+    if (o.attempt.fd < 0) {
+        if (Clock::now() < o.nextStart) return Step::UnderWay;
         if (startConnect(e) == Step::Failed) return Step::Failed;
     }
-    const Clock::time_point callDeadline = Clock::now() + std::chrono::milliseconds(kConnectWaitMs);
-    if (!attempt.openSent) {
-        if (const Step s = finishConnect(e, callDeadline); s != Step::Done) return s;
+    if (!o.attempt.openSent) {
+        if (const Step s = finishConnect(e); s != Step::Done) return s;
         if (sendOpenCall(e, name) == Step::Failed) return Step::Failed;
     }
-    return awaitOpenMessage(e, callDeadline);
+    return awaitOpenMessage(e);
 }
 
 } // namespace
@@ -348,10 +365,10 @@ HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, H
     if (phSimConnect == nullptr) return SIMCONNECT_E_FAIL;
     *phSimConnect = nullptr;
     const sky::SimConnectConfig config = sky::findSimConnectConfig(ConfigIndex);
-    std::lock_guard lock(openLock);
+    Opener& o = opener();
     if (!config.endpoint) {
-        endAttempt();
-        setStatus("SimConnect: " + config.error);
+        o.endAttempt();
+        o.status = "SimConnect: " + config.error;
         return SIMCONNECT_E_FAIL;
     }
     switch (advance(*config.endpoint, szName)) {
@@ -363,13 +380,13 @@ HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, H
         break;
     }
     auto* s = new Session;
-    s->fd = attempt.fd;
+    s->fd = o.attempt.fd;
     s->sendId = 1; // the open call
     // The open message goes out with the first dispatch, before what followed it.
-    s->decoder.feed(attempt.answer.data(), attempt.answer.size());
-    attempt.fd = -1;
-    endAttempt();
-    setStatus({});
+    s->decoder.feed(o.attempt.answer.data(), o.attempt.answer.size());
+    o.attempt.fd = -1;
+    o.endAttempt();
+    o.status.clear();
     *phSimConnect = s;
     return SIMCONNECT_S_OK;
 }
@@ -512,22 +529,37 @@ int simConnectDescriptor(HANDLE hSimConnect) {
 }
 
 SimConnectOpening simConnectOpening() {
-    std::lock_guard lock(openLock);
+    const Opener& o = opener();
     SimConnectOpening opening;
-    if (attempt.fd >= 0 && attempt.openSent) {
-        opening.fd = attempt.fd;
-        opening.identity = attempt.identity;
+    const Clock::time_point now = Clock::now();
+    const auto msUntil = [now](Clock::time_point t) {
+        return t > now
+                   ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(t - now).count())
+                   : 0;
+    };
+    if (o.attempt.fd >= 0) {
+        opening.fd = o.attempt.fd;
+        opening.connecting = !o.attempt.openSent;
+        opening.identity = o.attempt.identity;
+        // Given up at its deadline: the call after it says so. At least 1 ms, so that a wait
+        // for it still waits.
+        opening.timeoutMs = std::max(1, msUntil(o.attempt.deadline));
+    } else {
+        opening.pauseMs = msUntil(o.nextStart);
     }
-    const auto left = nextStart - Clock::now();
-    if (attempt.fd < 0 && left > Clock::duration::zero())
-        opening.pauseMs =
-            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     return opening;
 }
 
+void resetSimConnectOpening() {
+    Opener& o = opener();
+    o.endAttempt();
+    o.lastStart = {};
+    o.nextStart = {};
+    o.status.clear();
+}
+
 std::string simConnectStatus() {
-    std::lock_guard lock(statusLock);
-    return status;
+    return opener().status;
 }
 
 } // namespace sky

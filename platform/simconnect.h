@@ -2,8 +2,8 @@
 // serves to remote clients (simconnect_wire.h).  Where the simulator listens comes from
 // SimConnect.cfg (simconnect_config.h).
 //
-// Calls on one handle must come from one thread at a time (the bridge makes them
-// all on its simulator worker).  The dispatch routine runs inside
+// The opens and the calls on the sessions they give come from one thread (the bridge makes
+// them all on its simulator worker).  The dispatch routine runs inside
 // SimConnect_CallDispatch, on the caller's thread, once per queued message.
 #pragma once
 
@@ -153,15 +153,16 @@ using DispatchProc = void (*)(SIMCONNECT_RECV* pData, DWORD cbData, void* pConte
 
 // Connects to the simulator that configuration `ConfigIndex` of SimConnect.cfg names, sends the
 // open call and takes the simulator's answer, its open message: SIMCONNECT_S_OK with a new
-// handle once that has come.  Never waits long: what the network or the peer has not done
-// within a few milliseconds is left under way and taken up by a later call, which returns
-// E_PENDING meanwhile (handle null).  SIMCONNECT_E_FAIL (handle null) when the configuration is
-// unusable, nothing answers there, or what answers is not the simulator: it closes the
-// connection or sends something else before the open message, or sends none within five
-// seconds (simConnectStatus() tells why).  After such an end, or after a session the simulator
-// ended, the next connection starts no sooner than a second after the last one did; the calls
-// in between return E_PENDING.  The open message and whatever followed it are delivered by
-// CallDispatch.
+// handle once that has come.  Never waits: each call looks at the attempt under way, takes it as
+// far as the network and the peer have come, and returns E_PENDING (handle null) while it is
+// not done; the caller's own wait watches it (sky::simConnectOpening).  SIMCONNECT_E_FAIL
+// (handle null) when the configuration is unusable, nothing answers there, or what answers is
+// not the simulator: it closes the connection or sends something else before the open message,
+// or sends none within five seconds (simConnectStatus() tells why).  After such an end, or after
+// a session the simulator ended, the next connection starts no sooner than a second after the
+// last one did; the calls in between return E_PENDING.  The open message and whatever followed
+// it are delivered by CallDispatch.  The attempt, the pace and the status belong to the calling
+// thread: each thread that opens has its own, and a thread's attempt ends with it.
 HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND hWnd, DWORD UserEventWin32,
                         HANDLE hEventHandle, DWORD ConfigIndex);
 // Releases the handle (the connection ends without a quit from our side).
@@ -213,21 +214,29 @@ namespace sky {
 // handle given to SimConnect_Open plays this part.
 int simConnectDescriptor(HANDLE hSimConnect);
 
-// What an open under way waits for, for a wait beside other sources: the descriptor that
-// becomes readable when the simulator answers the open call or the peer goes (-1 while no open
-// call waits for its answer), an identity of its own for each connection, and how long until
-// the next connection may start (0: no pause is running).  Safe from any thread; the
-// descriptor stays valid until the next SimConnect_Open.
+// What the calling thread's open under way waits for, for a wait beside other sources: the
+// attempt's descriptor (-1 while none is under way), which becomes writable once the network has
+// made the connection (`connecting`) and then readable when the simulator answers the open call
+// (either way also when the peer goes); an identity of its own for each connection; how long
+// until the attempt is given up (`timeoutMs`, while one is under way); and, while none is, how
+// long until the next connection may start (`pauseMs`, 0: no pause is running).  The
+// descriptor stays valid until the thread's next SimConnect_Open.
 struct SimConnectOpening {
     int fd = -1;
+    bool connecting = false;
     std::uint64_t identity = 0;
+    int timeoutMs = 0;
     int pauseMs = 0;
 };
 SimConnectOpening simConnectOpening();
 
-// Why the last open failed or the last session was dropped, as one line for the log
-// ("SimConnect: cannot connect to 127.0.0.1:500 (built-in default): Connection refused");
-// empty once a session has opened.  Safe from any thread.
+// Ends the calling thread's open under way and forgets its pace and status, as for a thread
+// that has never opened: the bridge's worker calls it as it ends, tests between cases.
+void resetSimConnectOpening();
+
+// Why the calling thread's last open failed or its last session was dropped, as one line for
+// the log ("SimConnect: cannot connect to 127.0.0.1:500 (built-in default): Connection
+// refused"); empty once a session has opened.
 std::string simConnectStatus();
 
 } // namespace sky

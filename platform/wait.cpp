@@ -37,11 +37,11 @@ WaitSet::~WaitSet() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void WaitSet::watch(std::size_t slot, int fd, std::uint64_t identity) {
+void WaitSet::watch(std::size_t slot, int fd, std::uint64_t identity, bool writable) {
     if (slot >= slots_.size()) return;
     Slot& s = slots_[slot];
-    if (s.fd == fd && (fd < 0 || s.identity == identity)) return;
-    s = {fd, identity};
+    if (s.fd == fd && (fd < 0 || (s.identity == identity && s.writable == writable))) return;
+    s = {fd, identity, writable};
     stale_ = true;
 }
 
@@ -55,7 +55,7 @@ void WaitSet::rebuild() {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (slots_[i].fd < 0) continue;
         epoll_event e{};
-        e.events = EPOLLIN;
+        e.events = slots_[i].writable ? EPOLLOUT : EPOLLIN;
         e.data.u64 = i;
         ::epoll_ctl(fd_, EPOLL_CTL_ADD, slots_[i].fd, &e); // a closed one is left out
     }
@@ -82,7 +82,7 @@ void WaitSet::wait(std::span<WaitSource, kMaxWaitSources> seen, std::chrono::nan
     for (int i = 0; i < n; ++i) {
         const auto slot = static_cast<std::size_t>(events[i].data.u64);
         if (slot >= seen.size()) continue;
-        seen[slot].ready = (events[i].events & EPOLLIN) != 0;
+        seen[slot].ready = (events[i].events & (slots_[slot].writable ? EPOLLOUT : EPOLLIN)) != 0;
         seen[slot].gone = (events[i].events & (EPOLLHUP | EPOLLERR)) != 0;
     }
 }

@@ -32,7 +32,8 @@ class WakeSignal {
 
 // What a wait saw of one source.
 struct WaitSource {
-    bool ready = false; // something to read (or the end of the stream)
+    bool ready = false; // something to read (or the end of the stream); room to write, for a
+                        // source watched for writing
     bool gone = false;  // hung up or in error
 };
 
@@ -51,8 +52,10 @@ class WaitSet {
 
     // Puts `fd` in slot `slot` (-1 leaves the slot empty).  `identity` names the file behind
     // it: a descriptor's number can come back for another file once the first is closed, so
-    // the owner gives a new identity whenever its file may have changed.
-    void watch(std::size_t slot, int fd, std::uint64_t identity = 0);
+    // the owner gives a new identity whenever its file may have changed.  `writable`: the
+    // source is ready when it takes data rather than when it has some (a connection that the
+    // network is making is ready once it is made).
+    void watch(std::size_t slot, int fd, std::uint64_t identity = 0, bool writable = false);
 
     // Registers the slots with the system now if any changed since the last registration
     // (a wait does it too): an owner that must keep a file open while it is registered
@@ -71,6 +74,7 @@ class WaitSet {
     struct Slot {
         int fd = -1;
         std::uint64_t identity = 0;
+        bool writable = false;
     };
     std::array<Slot, kMaxWaitSources> slots_{};
     int fd_ = -1;

@@ -8,7 +8,7 @@
 # Usage: scripts/tsan.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-WORKER_TESTS='^(SimWorker|Supervision|SupervisionSwitch|PanelShutdown)\.|NotTheSimulator|BrokenSessions|WorkerPrompt|OddFirmwareScan|Road'
+WORKER_TESTS='^(SimWorker|PassWait|Supervision|SupervisionSwitch|PanelShutdown)\.|NotTheSimulator|BrokenSessions|WorkerPrompt|OddFirmwareScan|Road'
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKY_TSAN=ON >/dev/null
 cmake --build build-tsan --target test_bridge_app test_e2e
 # The tests come with ThreadSanitizer's options and suppressions from the build, and with a

@@ -40,7 +40,7 @@ enum Source : std::size_t { Wake, Simulator, Panel, SourceCount };
 
 // Whether the pass may go on without waiting for anything but the spacing.
 bool workPending() {
-    if (hardwareconnected.load(std::memory_order_relaxed) == 1 &&
+    if (plan != WaitPlan::Tray && hardwareconnected.load(std::memory_order_relaxed) == 1 &&
         std::strchr(inDataBuffer, ';') != nullptr)
         return true; // a second message is buffered
     return plan == WaitPlan::Session && sky::simConnectDescriptor(hSimconnect) < 0;
@@ -58,7 +58,8 @@ std::uint64_t sessionIdentity = 0;
 constexpr std::uint64_t kAttemptIdentity = std::uint64_t{1} << 63;
 
 // One wait on the sources, for at most `length`.  Without a session, the simulator's source is
-// the open attempt waiting for its answer, and the wait ends when the next attempt is due.
+// the open attempt under way, and the wait ends when that is to be given up or (but in the
+// tray) when the next attempt is due.
 void waitForSources(milliseconds length) {
     sky::WaitSet& set = waitSet();
     sky::WakeSignal& wake = workerWakeSignal();
@@ -67,10 +68,13 @@ void waitForSources(milliseconds length) {
         set.watch(Simulator, sky::simConnectDescriptor(hSimconnect), sessionIdentity);
     } else {
         const sky::SimConnectOpening opening = sky::simConnectOpening();
-        set.watch(Simulator, opening.fd, kAttemptIdentity | opening.identity);
-        if (opening.pauseMs > 0) length = std::min(length, milliseconds(opening.pauseMs));
+        set.watch(Simulator, opening.fd, kAttemptIdentity | opening.identity, opening.connecting);
+        if (opening.fd >= 0) length = std::min(length, milliseconds(opening.timeoutMs));
+        if (opening.pauseMs > 0 && plan == WaitPlan::NoSimulator)
+            length = std::min(length, milliseconds(opening.pauseMs));
     }
-    const bool watchPanel = hardwareconnected.load(std::memory_order_relaxed) == 1 && !panelGone;
+    const bool watchPanel = plan != WaitPlan::Tray &&
+                            hardwareconnected.load(std::memory_order_relaxed) == 1 && !panelGone;
     bool panelWatched = false;
     {
         // Discovery may close the port on its own thread at any time: the descriptor is held
@@ -89,6 +93,9 @@ void waitForSources(milliseconds length) {
     if (sources[Panel].gone) panelGone = true; // the device went: not watched until it changes
 }
 
+// The cap of each plan, in the order of WaitPlan.
+constexpr std::array<int, 3> kCaps{kSessionWaitCapMs, kNoSimulatorWaitCapMs, kTrayWaitCapMs};
+
 } // namespace
 
 void setWaitPlan(WaitPlan next) {
@@ -96,8 +103,7 @@ void setWaitPlan(WaitPlan next) {
         ++sessionIdentity; // a session has just been opened: its descriptor is a new file
     if (next == plan && capTaken) return;
     plan = next;
-    cap = milliseconds(
-        sky::waitLengthMs(next == WaitPlan::Session ? kSessionWaitCapMs : kNoSimulatorWaitCapMs));
+    cap = milliseconds(sky::waitLengthMs(kCaps[static_cast<std::size_t>(next)]));
     capTaken = true;
 }
 

@@ -46,8 +46,7 @@ constexpr const char* kAddonMissingText =
     "module.\n\nDo you want to select the community directory again?.";
 constexpr const char* kAddonMissingCaption = "Velmora WASM plugin not detected";
 
-// Waits of the worker besides its pass wait: in the tray, and while paused (a resume wakes it).
-constexpr int kTrayRetryMs = 5000;
+// The worker's wait while paused, besides its pass wait (a resume wakes it).
 constexpr int kPausedWaitMs = 50;
 
 bool inTrayWithAutoStart() {
@@ -142,7 +141,10 @@ void sessionOpened() {
 // does not write an off and an on line every second.
 void simulatorAbsent(OpenResult attempt) {
     if (inTrayWithAutoStart()) {
-        workerSleep(kTrayRetryMs);
+        // Attempts 5 s apart, but one under way is watched: a simulator that answers it is
+        // taken at once.
+        setWaitPlan(WaitPlan::Tray);
+        waitForWork();
         return;
     }
     acf = 0;
@@ -304,6 +306,14 @@ void runPasses() {
 
 } // namespace
 
+void resetSimWorker() {
+    old_MSFSON = 9;
+    failcount = 0;
+    hardwareconnected_old = 999;
+    loggedStatus.clear();
+    sessionOpenedAt = {};
+}
+
 void OnDoWork() {
     MSFStrend_on = 1;
     refreshDisplayOnSimStart = resetDISPLAY;
@@ -325,4 +335,5 @@ void OnDoWork() {
         SimConnect_Close(hSimconnect);
         hSimconnect = nullptr;
     }
+    sky::resetSimConnectOpening(); // an attempt under way ends with the worker
 }

@@ -39,3 +39,8 @@ bool dispatchCounted();
 
 // The worker body: runs until the program ends.
 void OnDoWork();
+
+// Puts the worker's own state back as at program start: the state last logged, the failure
+// count, the panel state of the previous pass and the reason last logged.  For a process that
+// runs more than one bridge window in turn (the tests), between two of them.
+void resetSimWorker();

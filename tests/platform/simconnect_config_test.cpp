@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -334,24 +335,26 @@ TEST_F(OpenAttempt, APeerThatIsNotTheSimulatorOpensNoSessionAndSaysWhy) {
 
 // After an attempt that failed, and after a session the simulator ended, the next connection
 // waits until a second has passed since the last one started; a session the caller closed
-// leaves no pause.
+// leaves no pause.  The peer's side shows the pace: its k-th connection cannot come sooner than
+// k - 1 pauses after the first open call, however late each failure was noticed.
 TEST_F(OpenAttempt, ConnectionsAfterAFailureOrADroppedSessionComeAtMostOnceASecond) {
-    sky::ScopedWaitLength quick([](int ms) { return ms == 1000 ? 200 : ms; });
+    constexpr auto kPause = std::chrono::milliseconds(200);
+    sky::ScopedWaitLength quick([&](int ms) { return ms == 1000 ? int(kPause.count()) : ms; });
     {
         standin::OtherPeer peer(standin::PeerKind::ClosesAtOnce, endpoint.port());
+        constexpr std::size_t kConnections = 4;
         const auto t0 = Clock::now();
-        while (Clock::now() - t0 < std::chrono::milliseconds(1000)) {
-            if (open() == SIMCONNECT_E_FAIL) {
-                const int pause = sky::simConnectOpening().pauseMs;
-                EXPECT_GT(pause, 0);
-                EXPECT_LE(pause, 200);
-            }
+        const auto deadline = t0 + std::chrono::seconds(60);
+        while (peer.connections() < kConnections && Clock::now() < deadline) {
+            open();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const std::size_t made = peer.connections();
-        EXPECT_GE(made, 2u);
-        EXPECT_LE(made, 1000u / 200u + 1u) << made << " connections in one second";
+        const auto taken = peer.takenAt();
+        ASSERT_GE(taken.size(), kConnections);
+        for (std::size_t k = 1; k < taken.size(); ++k)
+            EXPECT_GE(taken[k] - t0, static_cast<int>(k) * kPause) << "connection " << k + 1;
     }
+    sky::resetSimConnectOpening(); // the last attempt, met by the closing peer, is not waited out
     {
         standin::OtherPeer peer(standin::PeerKind::OpensThenCloses, endpoint.port());
         ASSERT_EQ(standin::openWhenAnswered(h), SIMCONNECT_S_OK);
@@ -368,6 +371,100 @@ TEST_F(OpenAttempt, ConnectionsAfterAFailureOrADroppedSessionComeAtMostOnceASeco
         EXPECT_EQ(SimConnect_Open(&next, "Velmora", nullptr, 0, nullptr, 0), E_PENDING);
         EXPECT_EQ(peer.connections(), 2u);
     }
+}
+
+// An open call only looks: what it waits for is the caller's to wait on, through the descriptor
+// the opening gives.  That becomes writable once the connection is made, then readable once the
+// simulator has answered, and the one call after that opens the session.
+TEST_F(OpenAttempt, TheCallerWaitsOnTheOpeningAndOneCallAfterTheAnswerOpens) {
+    const int listener = sky::simwire::listenLoopback(endpoint.port(), true);
+    ASSERT_GE(listener, 0);
+    const auto ready = [](const sky::SimConnectOpening& o, int timeoutMs) {
+        pollfd p{o.fd, static_cast<short>(o.connecting ? POLLOUT : POLLIN), 0};
+        return ::poll(&p, 1, timeoutMs) == 1;
+    };
+    ASSERT_EQ(open(), E_PENDING);
+    sky::SimConnectOpening opening = sky::simConnectOpening();
+    ASSERT_GE(opening.fd, 0);
+    EXPECT_GT(opening.timeoutMs, 0);
+    if (opening.connecting) {
+        ASSERT_TRUE(ready(opening, 10000));
+        ASSERT_EQ(open(), E_PENDING); // the open call goes out; the answer is not in
+        opening = sky::simConnectOpening();
+    }
+    ASSERT_FALSE(opening.connecting);
+    int simulator = -1;
+    for (int i = 0; i < 10000 && simulator < 0; ++i) {
+        simulator = ::accept(listener, nullptr, nullptr);
+        if (simulator < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(simulator, 0);
+    EXPECT_FALSE(ready(opening, 0));
+    EXPECT_EQ(open(), E_PENDING);
+    answer(simulator, standin::openMessage());
+    ASSERT_TRUE(ready(opening, 10000));
+    EXPECT_EQ(open(), SIMCONNECT_S_OK);
+    EXPECT_NE(h, nullptr);
+    EXPECT_EQ(sky::simConnectOpening().fd, -1);
+    ::close(simulator);
+    ::close(listener);
+}
+
+// The attempt under way belongs to the thread that opens: it ends with that thread, or when the
+// thread resets its opening, and the peer sees the connection closed.  Another thread's
+// failures set no pause for this one.
+TEST_F(OpenAttempt, AnAttemptEndsWithItsThreadOrItsResetAndPacesNoOtherThread) {
+    const int listener = sky::simwire::listenLoopback(endpoint.port(), true);
+    ASSERT_GE(listener, 0);
+    const auto takeConnection = [listener] {
+        for (int i = 0; i < 10000; ++i) {
+            const int fd = ::accept(listener, nullptr, nullptr);
+            if (fd >= 0) return fd;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return -1;
+    };
+    // Whether the client's end of `fd` was closed (an end of stream after the open call).
+    const auto closedByClient = [](int fd) {
+        char buf[1024];
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 10000) != 1) return false;
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return n == 0;
+        }
+    };
+
+    std::thread([] {
+        HANDLE other = nullptr;
+        EXPECT_EQ(SimConnect_Open(&other, "Velmora", nullptr, 0, nullptr, 0), E_PENDING);
+    }).join();
+    int peer = takeConnection();
+    ASSERT_GE(peer, 0);
+    EXPECT_TRUE(closedByClient(peer));
+    ::close(peer);
+
+    EXPECT_EQ(open(), E_PENDING);
+    EXPECT_GE(sky::simConnectOpening().fd, 0);
+    peer = takeConnection();
+    ASSERT_GE(peer, 0);
+    sky::resetSimConnectOpening();
+    EXPECT_EQ(sky::simConnectOpening().fd, -1);
+    EXPECT_TRUE(closedByClient(peer));
+    ::close(peer);
+    ::close(listener);
+
+    // Refused on another thread, with a minute's pause there: this thread starts at once.
+    sky::ScopedWaitLength minute([](int ms) { return ms == 1000 ? 60000 : ms; });
+    std::thread([] {
+        HANDLE other = nullptr;
+        EXPECT_EQ(SimConnect_Open(&other, "Velmora", nullptr, 0, nullptr, 0), SIMCONNECT_E_FAIL);
+        EXPECT_GT(sky::simConnectOpening().pauseMs, 0);
+    }).join();
+    EXPECT_EQ(sky::simConnectOpening().pauseMs, 0);
+    EXPECT_EQ(open(), SIMCONNECT_E_FAIL);
+    EXPECT_EQ(sky::simConnectStatus(),
+              "SimConnect: cannot connect to " + where() + ": Connection refused");
 }
 
 // A simulator that takes the connection but stops reading: the calls fill what the network

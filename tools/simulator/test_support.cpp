@@ -36,9 +36,11 @@ TestEndpoint::TestEndpoint() {
     folder_ = pattern;
     writeSimConnectConfig(folder_, port_);
     sky::setSimConnectConfigFolders({folder_});
+    sky::resetSimConnectOpening();
 }
 
 TestEndpoint::~TestEndpoint() {
+    sky::resetSimConnectOpening();
     sky::setSimConnectConfigFolders({});
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
@@ -136,14 +138,31 @@ OtherPeer::OtherPeer(PeerKind kind, std::uint16_t port, std::chrono::millisecond
         throw std::runtime_error(std::string("no listener: ") + std::strerror(errno));
     thread_ = std::thread([this] {
         while (!stop_) {
+            answerWhenTold();
             pollfd p{listenFd_, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0) continue;
             const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
+            {
+                std::lock_guard lock(takenLock_);
+                takenAt_.push_back(std::chrono::steady_clock::now());
+            }
             ++connections_;
             serve(fd);
         }
     });
+}
+
+std::vector<std::chrono::steady_clock::time_point> OtherPeer::takenAt() const {
+    std::lock_guard lock(takenLock_);
+    return takenAt_;
+}
+
+void OtherPeer::answerWhenTold() {
+    if (kind_ != PeerKind::AnswersWhenTold || !answer_) return;
+    const std::vector<std::uint8_t> open = openMessage();
+    for (; answered_ < held_.size(); ++answered_)
+        (void)::send(held_[answered_], open.data(), open.size(), MSG_NOSIGNAL);
 }
 
 OtherPeer::~OtherPeer() {
@@ -154,7 +173,7 @@ OtherPeer::~OtherPeer() {
 }
 
 void OtherPeer::serve(int fd) {
-    if (kind_ == PeerKind::NeverAnswers) {
+    if (kind_ == PeerKind::NeverAnswers || kind_ == PeerKind::AnswersWhenTold) {
         held_.push_back(fd);
         return;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -21,10 +22,11 @@ namespace standin {
 
 // A loopback port of one test, and the SimConnect layer of this process pointed at it (a
 // SimConnect.cfg naming it, in a folder that stands in for the working directory and the home
-// folder) for the object's life.  The port is held by a socket that never listens, so no other
-// program takes it while the test runs: each stand-in the test starts on it (listen(error,
-// true)) takes it over, and between two of them a connection is refused, as by a machine whose
-// simulator is not running.
+// folder) for the object's life.  The creating thread's opens start afresh with it and end
+// with it: no attempt, pause or status of another test is left over.  The port is held by a socket
+// that never listens, so no other program takes it while the test runs: each stand-in the test
+// starts on it (listen(error, true)) takes it over, and between two of them a connection is
+// refused, as by a machine whose simulator is not running.
 class TestEndpoint {
   public:
     TestEndpoint();
@@ -81,11 +83,14 @@ enum class PeerKind {
     // Answers the open call as the simulator does, and after its hold time sends a message
     // too large for the protocol, which ends the session with a reason of its own.
     OpensThenBreaksTheStream,
+    // Takes the connections and says nothing until told (answerHeld), then answers each held
+    // one as the simulator does and keeps it: a simulator still loading when the client came.
+    AnswersWhenTold,
 };
 
 // Plays `kind` at 127.0.0.1:`port` on a thread of its own until destroyed, taking the port over
-// from the test's held one (TestEndpoint).  Counts the connections it took.  `hold`: how long
-// OpensThenBreaksTheStream keeps a session going.
+// from the test's held one (TestEndpoint).  Counts the connections it took and notes when it
+// took each.  `hold`: how long OpensThenBreaksTheStream keeps a session going.
 class OtherPeer {
   public:
     OtherPeer(PeerKind kind, std::uint16_t port,
@@ -94,15 +99,23 @@ class OtherPeer {
     OtherPeer(const OtherPeer&) = delete;
     OtherPeer& operator=(const OtherPeer&) = delete;
     std::size_t connections() const { return connections_; }
+    std::vector<std::chrono::steady_clock::time_point> takenAt() const;
+    // AnswersWhenTold: answers the connections held now and those still to come.
+    void answerHeld() { answer_ = true; }
 
   private:
     void serve(int fd);
+    void answerWhenTold();
     PeerKind kind_;
     std::chrono::milliseconds hold_;
     int listenFd_ = -1;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> connections_{0};
-    std::vector<int> held_; // the peer thread's
+    std::atomic<bool> answer_{false};
+    mutable std::mutex takenLock_;
+    std::vector<std::chrono::steady_clock::time_point> takenAt_;
+    std::vector<int> held_;    // the peer thread's
+    std::size_t answered_ = 0; // the peer thread's: how many of held_ it has answered
     std::thread thread_;
 };
 

@@ -9,6 +9,9 @@
 #include "bridge/app/supervision.h"
 #include "bridge/app/window.h"
 #include "bridge/app/workers.h"
+#include "bridge/profiles/fbw/fbw_build_info.h"
+#include "bridge/sim/dispatch_core.h"
+#include "bridge/sim/identification.h"
 
 #include <QElapsedTimer>
 
@@ -97,6 +100,17 @@ void resetSharedState() {
                        &startup})
         *flag = 0;
     old_aircraft = 9;
+    // The workers' own state, and what the dispatcher core and identification keep between
+    // sessions.
+    resetSimWorker();
+    FBW_ver_checked = 0;
+    newfirmwareprompt = 0;
+    otherwareprompt = 0;
+    MSFS_started = 2;
+    WASM_detection = 0;
+    WASM_notfound_prompt = 0;
+    Velmora_PING = 0;
+    acf = 0;
 }
 
 BridgeEnv::BridgeEnv() {

@@ -61,6 +61,8 @@ class BridgeEnv {
     std::unique_ptr<MyForm> form_;
 };
 
+// Stops the workers and puts the program's shared state and the workers' own back as at
+// program start.
 void resetSharedState();
 
 } // namespace apptest

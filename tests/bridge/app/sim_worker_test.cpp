@@ -375,6 +375,46 @@ TEST_F(PassWait, APostedRequestEndsTheWait) {
     EXPECT_TRUE(waitUntil([&] { return holdsRun(panelTexts(), kUnsupportedSetup); }, kLong));
 }
 
+// A peer that takes the connection and never answers holds the open attempt for its whole time,
+// here 19 s: a little less than a thousand open calls that each waited 20 ms for the answer
+// would take.  The panel's messages are handled meanwhile as they come, one a pass: all of a
+// thousand sent at once are handled within that one attempt.
+TEST_F(PassWait, PanelInputKeepsItsPaceWhileASilentPeerHoldsTheOpen) {
+    sky::ScopedWaitLength lengths([](int ms) {
+        return ms == 5000 ? 19000 : ms >= 50 ? 3600 * 1000 : ms;
+    });
+    standin::OtherPeer peer(standin::PeerKind::NeverAnswers, endpoint.port());
+    ASSERT_NO_FATAL_FAILURE(startQuietly());
+    ASSERT_TRUE(waitUntil([&] { return peer.connections() == 1; }, kLong));
+    EFIS_connected = 0;
+    std::string burst;
+    for (int i = 0; i < 1000; ++i) burst += "1;";
+    ASSERT_TRUE(panel->send(burst + "956;")); // the module's report comes last
+    ASSERT_TRUE(waitUntil([] { return EFIS_connected == 1; }, std::chrono::seconds(60))) << log();
+    EXPECT_EQ(peer.connections(), 1u);
+    EXPECT_EQ(logCount("no open message"), 0) << log();
+}
+
+// In the tray with auto start the attempts come 5 s apart (here an hour), but the one under way
+// is watched: a simulator still loading when the bridge came, which answers later, gets its
+// session on its answer.
+TEST_F(SimWorker, InTheTrayASimulatorThatAnswersLateGetsItsSessionOnItsAnswer) {
+    sky::ScopedWaitLength lengths([](int ms) {
+        return ms == 5000 ? 3600 * 1000 : ms >= 10 ? ms / 10 : ms;
+    });
+    standin::OtherPeer peer(standin::PeerKind::AnswersWhenTold, endpoint.port());
+    MyForm& form = start();
+    ASSERT_TRUE(waitUntil([] { return buildateupdated == 1; }, kLong));
+    ASSERT_TRUE(waitUntil([&] { return peer.connections() == 1; }, kLong));
+    autostart = 1;
+    form.hideToTray();
+    ASSERT_TRUE(waitUntil([&] { return panelGot("<,"); }, kLong)); // the panel is let go
+    peer.answerHeld();
+    EXPECT_TRUE(waitUntil([] { return MSFSON == 1; }, kLong)) << log();
+    EXPECT_EQ(logCount("\nMSFS ON."), 1) << log();
+    EXPECT_EQ(peer.connections(), 1u);
+}
+
 // Nothing tells a client that a simulator has started listening: the open is tried again
 // each time the worker's wait ends, at the latest when its cap passes.
 TEST_F(SimWorker, ASimulatorStartedLaterIsFoundByTheRetry) {

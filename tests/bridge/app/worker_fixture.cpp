@@ -1,15 +1,9 @@
 #include "tests/bridge/app/worker_fixture.h"
 
-#include "bridge/app/sim_worker.h"
 #include "bridge/app/start_paths.h"
-#include "bridge/app/supervision.h"
 #include "bridge/app/window.h"
-#include "bridge/profiles/fbw/fbw_build_info.h"
-#include "bridge/sim/dispatch_core.h"
-#include "bridge/sim/identification.h"
 
 #include <QApplication>
-#include <QPushButton>
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,18 +31,7 @@ WorkerTest::WorkerTest()
     // web pages open with a program that does nothing.
     setenv("SKYBRIDGE_FIRMWARE_SWITCH_URL", "https://127.0.0.1:1/switch", 1);
     setenv("SKYBRIDGE_URL_OPENER", "true", 1);
-    // The workers' own state, as at program start (the shared flags are reset by env).
-    old_MSFSON = 9;
-    failcount = 0;
-    hardwareconnected_old = 999;
-    FBW_ver_checked = 0;
-    newfirmwareprompt = 0;
-    otherwareprompt = 0;
-    MSFS_started = 2;
-    WASM_detection = 0;
-    WASM_notfound_prompt = 0;
-    Velmora_PING = 0;
-    acf = 0;
+    // The program's state is as at its start: env has reset it.
     panel = std::make_unique<sky::emu::PanelEmulator>(env.root() / "ports", 3);
 }
 
