@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 seconds="${1:-${SKY_FUZZ_SECONDS:-30}}"
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz
+# UBSan's findings come with the stack that led to them; the targets are built not to recover
+# from one, so the first ends the run as a crash, with its input saved.
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for target in build-fuzz/*_fuzz; do

@@ -15,12 +15,24 @@ scenario=${SKY_SCENARIO:-$root/tools/simulator/scenarios/stock-a20n-2024.json}
 run=$(mktemp -d "${TMPDIR:-/tmp}/skybridge-run.XXXXXX")
 pids=()
 
+# How long each process of the run gets to end once asked, above all the bridge to darken the
+# panel (a few lines on the serial line, well under a second): room for a loaded machine, yet a
+# bridge that hangs holds the terminal only briefly before it is killed.
+grace_tenths=50
+
 stop() {
-    trap - INT TERM EXIT
+    # A Ctrl-C pressed again (or a TERM) while stopping must not cut the stop short, which would
+    # leave processes and the run's folder behind.
+    trap '' INT TERM
+    trap - EXIT
     # One after the other, skybridge first, so that it darkens the panel while the emulator
-    # still listens.
+    # still listens; one that does not end in time is killed, so that the rest still ends.
+    local pid tenths
     for pid in "${pids[@]}"; do
         kill -TERM "$pid" 2>/dev/null || true
+        tenths=$grace_tenths
+        while kill -0 "$pid" 2>/dev/null && ((tenths-- > 0)); do sleep 0.1; done
+        if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "$run"
@@ -77,10 +89,14 @@ done
 [ -n "$port" ] || { echo "run.sh: the simulator stand-in did not start" >&2; exit 1; }
 printf '[SimConnect]\nProtocol=IPv4\nAddress=127.0.0.1\nPort=%s\n' "$port" >"$program/SimConnect.cfg"
 # Ctrl-C reaches neither the emulator (a session of its own) nor its lines (sed ignores it):
-# they go on until the bridge has darkened the panel.
-setsid "$build/tools/panel_emulator/panel-emulator" --com 3 </dev/null \
-    > >(trap '' INT && exec sed -u 's/^/panel: /') &
+# they go on until the bridge has darkened the panel.  The line filter is this script's own
+# child, so that the stop waits for it too; it ignores the stop's TERM and ends once the
+# emulator is gone and its last lines are shown.
+exec {lines}> >(trap '' INT TERM && exec sed -u 's/^/panel: /')
 pids=($! "${pids[@]}")
+setsid "$build/tools/panel_emulator/panel-emulator" --com 3 </dev/null >&"$lines" &
+pids=($! "${pids[@]}")
+exec {lines}>&-
 # The pseudo-terminal is linked once the emulator runs.
 for _ in $(seq 100); do [ -e "$SKYBRIDGE_PORTS/COM3" ] && break; sleep 0.05; done
 (cd "$program" && XDG_RUNTIME_DIR=$session exec ./skybridge) &
