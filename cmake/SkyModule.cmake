@@ -67,10 +67,12 @@ function(sky_layer_check module)
     sky_check_includes(${module}_links_alone ${CMAKE_CURRENT_SOURCE_DIR} ${own} ${deps})
 endfunction()
 
-# sky_test(<name> [RECURSE] LIBS <targets>...)
-# One GoogleTest program per test folder, from every *.cpp in it (with RECURSE, in its subfolders too).
+# sky_test(<name> [RECURSE] [SHARDS <n>] LIBS <targets>...)
+# One GoogleTest program per test folder, from every *.cpp in it (with RECURSE, in its subfolders
+# too).  Each of its tests runs in a process of its own, and the program runs once more as a
+# developer or an IDE runs it (sky_shuffled_runs), in <n> shards (default 1).
 function(sky_test name)
-    cmake_parse_arguments(T "RECURSE" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "RECURSE" "SHARDS" "LIBS" ${ARGN})
     if(T_RECURSE)
         file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     else()
@@ -97,6 +99,28 @@ function(sky_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
     sky_test_environment(DISCOVERED_BY ${name})
+    if(NOT T_SHARDS)
+        set(T_SHARDS 1)
+    endif()
+    sky_shuffled_runs(${name} ${T_SHARDS})
+endfunction()
+
+# sky_shuffled_runs(<test program> <shards>)
+# The program run directly, with many of its tests in one process, in a new order each time, so
+# that state one test leaves behind for another shows: tests
+# Shuffled.<program>.<i> of GoogleTest's shards 0 .. <shards> - 1, which ctest runs side by side.
+# The seed of a failing order is in the test's output (--gtest_random_seed repeats it).  Being
+# the longest tests, they are started first, beside the short ones.
+function(sky_shuffled_runs name shards)
+    math(EXPR last "${shards} - 1")
+    foreach(i RANGE ${last})
+        set(test Shuffled.${name}.${i})
+        add_test(NAME ${test} COMMAND ${name} --gtest_shuffle
+                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${test} PROPERTIES TIMEOUT 900 COST 1000
+                             ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+        sky_test_environment(TESTS ${test})
+    endforeach()
 endfunction()
 
 # sky_test_environment(TESTS <test>... | DISCOVERED_BY <test program>)
