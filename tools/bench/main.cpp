@@ -8,12 +8,18 @@
 //   (e) idle CPU, the simulator worker's wake-ups and the threads in four states (simulator
 //       and panel each connected or absent).
 //   (f) start-up to the simulator session with Steam's library list naming none or thousands
-//       of folders, for the bridge and, side by side, another build of it (--before).
+//       of folders, for the bridge and, side by side, another build of it (--before);
+//   (g) the panel served while no simulator answers: nothing at the simulator's port, or a peer
+//       that takes the connection and never answers the open call (a simulator still
+//       loading): panel message -> read by the bridge, messages taken per second from a burst,
+//       and idle CPU and wake-ups, for the bridge and, side by side, --before.
 // (a), (b) and (e) are measured for the bridge and, in the same run, for a 20 Hz polling peer:
 // the same program started with a fixed 50 ms pass (SKYBRIDGE_FIXED_PASS_MS).
 // Usage: skybridge-bench [--skybridge PATH] [--before PATH] [--samples N] [--cpu-seconds S]
-//                        [--idle-seconds S] [--only stock|peer|fast|idle|startup]
+//                        [--idle-seconds S] [--only stock|peer|fast|idle|startup|opening]
+#include "platform/simconnect_wire.h"
 #include "tools/rig/rig.h"
+#include "tools/simulator/test_support.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -23,14 +29,19 @@
 #include <deque>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -47,8 +58,9 @@ struct Settings {
     int peerSamples = 300;
     int cpuSeconds = 20;
     int idleSeconds = 60;
-    std::string before; // another build of the bridge, timed beside it at start-up
-    std::string only;   // one part: "stock", "peer", "fast", "idle" or "startup"; empty for all
+    std::string before; // another build of the bridge, timed beside it in (f) and (g)
+    // One part: "stock", "peer", "fast", "idle", "startup" or "opening"; empty for all.
+    std::string only;
 };
 
 // Lines that arrive on another thread, each with its arrival time.
@@ -363,8 +375,20 @@ std::string threadList(pid_t pid) {
     return out + ")";
 }
 
+// Page faults of a process so far that had to wait for the disk (all its threads).
+long long majorFaults(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the name (which may hold spaces) from the state on: majflt is the tenth.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 10; ++i) rest >> field;
+    return std::atoll(field.c_str());
+}
+
 // CPU time of a process so far, in seconds: the sum over its threads of the scheduler's own
-// count (a thread that ends inside a measured window would be missed; none does).
+// count (a thread that ends inside a measured window takes the time it had before the window
+// out of the difference: Qt's pool threads of the start-up do, in the first window after it).
 double cpuSeconds(pid_t pid) {
     double total = 0;
     for (const auto& [name, seconds] : threadSeconds(pid)) total += seconds;
@@ -393,35 +417,41 @@ void cpuPerMinute(Bench& b, int seconds, const char* label, bool knobTurning) {
                 label, cpu * 60.0 / wall, cpu / wall * 100.0, wall);
 }
 
-// (e) Both programs idle side by side in one state for `seconds`: CPU share of one core and the
-// simulator worker's wake-ups per second.
-void idleState(std::vector<Bench*> benches, int seconds, const char* state) {
+// A program measured idle: its name in the tables and its process.
+struct Idler {
+    std::string name;
+    pid_t pid;
+};
+
+// (e) and (g): the programs idle side by side in one state for `seconds`: CPU share of one core
+// and the simulator worker's wake-ups per second.
+void idleState(const std::vector<Idler>& programs, int seconds, const char* part,
+               const char* state) {
     struct Start {
         double cpu;
         long long switches;
         std::vector<std::pair<std::string, double>> threads;
     };
     std::vector<Start> starts;
-    for (Bench* b : benches)
-        starts.push_back({cpuSeconds(b->rig.bridgePid()),
-                          switchesOf(b->rig.bridgePid(), "MSFSworker"),
-                          threadSeconds(b->rig.bridgePid())});
+    for (const Idler& p : programs)
+        starts.push_back(
+            {cpuSeconds(p.pid), switchesOf(p.pid, "MSFSworker"), threadSeconds(p.pid)});
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    for (std::size_t i = 0; i < benches.size(); ++i) {
-        Bench& b = *benches[i];
-        const double cpu = cpuSeconds(b.rig.bridgePid()) - starts[i].cpu;
-        const long long switches = switchesOf(b.rig.bridgePid(), "MSFSworker");
-        std::printf("(e) %-48s %-13s %.3f %% of one core, %.1f worker wake-ups/s (%.1f s)\n", state,
-                    b.subject.name, cpu / wall * 100.0,
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const Idler& p = programs[i];
+        const double cpu = cpuSeconds(p.pid) - starts[i].cpu;
+        const long long switches = switchesOf(p.pid, "MSFSworker");
+        std::printf("%s %-48s %-13s %.3f %% of one core, %.1f worker wake-ups/s (%.1f s)\n", part,
+                    state, p.name.c_str(), cpu / wall * 100.0,
                     switches < 0 || starts[i].switches < 0
                         ? -1.0
                         : static_cast<double>(switches - starts[i].switches) / wall,
                     wall);
-        std::printf("    threads: %s\n", threadList(b.rig.bridgePid()).c_str());
+        std::printf("    threads: %s\n", threadList(p.pid).c_str());
         std::printf("    by thread:");
-        for (const auto& [name, seconds] : threadSeconds(b.rig.bridgePid())) {
+        for (const auto& [name, seconds] : threadSeconds(p.pid)) {
             double before = 0;
             for (const auto& [n, s] : starts[i].threads)
                 if (n == name) before = s;
@@ -431,6 +461,12 @@ void idleState(std::vector<Bench*> benches, int seconds, const char* state) {
         std::printf("\n");
     }
     std::fflush(stdout);
+}
+
+void idleState(std::vector<Bench*> benches, int seconds, const char* state) {
+    std::vector<Idler> programs;
+    for (Bench* b : benches) programs.push_back({b->subject.name, b->rig.bridgePid()});
+    idleState(programs, seconds, "(e)", state);
 }
 
 int countOf(const std::string& text, const std::string& entry) {
@@ -527,6 +563,230 @@ void startUps(const Settings& settings) {
     }
 }
 
+// (g) What the bridge's open attempts meet at the port its SimConnect.cfg names.
+enum class Peer {
+    None,   // nothing: every connection is refused, as on a machine whose simulator is not running
+    Silent, // a peer that takes the connection and never sends a byte: the attempt stays open
+            // until it is given up (5 s), and the next one starts
+};
+
+// A bridge started with the panel and without a simulator, `peer` at the simulator's port, its
+// start-up talk with the panel (the check, the build date) over.  The bench watches the line
+// through a descriptor of its own on the pseudo-terminal's bridge side that never reads: the
+// bytes the panel sent and the bridge has not read yet.
+struct Unreached {
+    Unreached(const std::string& program, const char* name, Peer peer)
+        : name(name), rig({program, stockScenario(30), sky::rig::setUpRun(stockSetup)}) {
+        // The stand-in stays, but the bridge is sent elsewhere: to a loopback port held
+        // without listening (so that no other program's listener takes it), where connections
+        // are refused or the silent peer takes them.
+        holder = sky::simwire::bindLoopback(0, true);
+        if (holder < 0) {
+            std::fprintf(stderr, "no loopback port to hold\n");
+            std::exit(1);
+        }
+        const std::uint16_t port = sky::simwire::boundPort(holder);
+        if (peer == Peer::Silent)
+            silent = std::make_unique<standin::OtherPeer>(standin::PeerKind::NeverAnswers, port);
+        standin::writeSimConnectConfig(rig.folder() / "start", port);
+        line = ::open(rig.panel().entry().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (line < 0) {
+            std::fprintf(stderr, "cannot open the panel's line\n");
+            std::exit(1);
+        }
+        rig.startBridge();
+        if (!sky::rig::waitFor(
+                [&] { return rig.bridgeLog().find("Build date: ") != std::string::npos; },
+                milliseconds(60000)) ||
+            (silent && !sky::rig::waitFor([&] { return silent->connections() > 0; }, kDeadline))) {
+            std::fprintf(stderr, "%s did not start\n%s\n%s\n", name, rig.bridgeLog().c_str(),
+                         rig.bridgeOutput().c_str());
+            std::exit(1);
+        }
+        std::this_thread::sleep_for(milliseconds(1000));
+    }
+    ~Unreached() {
+        ::close(line);
+        ::close(holder);
+    }
+    Unreached(const Unreached&) = delete;
+    Unreached& operator=(const Unreached&) = delete;
+
+    int unread() const {
+        int n = 0;
+        return ::ioctl(line, FIONREAD, &n) == 0 ? n : -1;
+    }
+
+    const char* name;
+    sky::rig::Rig rig;
+    std::unique_ptr<standin::OtherPeer> silent;
+    int holder = -1;
+    int line = -1;
+    std::vector<double> latency, rates, drains;
+};
+
+// How long after writing `message` the bridge had read it off the line, in ms.  The bench looks
+// without pause from the write on; nothing when it never saw the bytes waiting (the bridge was
+// quicker than the bench's look) or they were not read within a second.
+std::optional<double> readAfter(Unreached& u, const std::string& message) {
+    const auto sent = Clock::now();
+    u.rig.panel().send(message);
+    bool seen = false;
+    for (;;) {
+        const int unread = u.unread();
+        const auto now = Clock::now();
+        if (unread > 0) seen = true;
+        if (seen && unread == 0) return ms(now - sent);
+        if (now - sent > milliseconds(1000)) return std::nullopt;
+    }
+}
+
+// The bridge reads at most this many bytes at a time: a message this long is one read, so the
+// messages it has taken off the line can be counted from the bytes left.  It takes one message
+// a pass whatever their length: a burst of short ones read at once goes at the same pace.
+constexpr std::size_t kReadSize = 255;
+
+// A burst of `count` messages of kReadSize bytes in one write (the EFIS module's report,
+// padded with a value nobody reads; the pseudo-terminal holds them all unread): the time from
+// the first message read to the last (nothing when the bench missed the first), and from the
+// write to the last, in ms.
+std::optional<std::pair<double, double>> burst(Unreached& u, int count) {
+    const std::string message = "956," + std::string(kReadSize - 5, '0') + ";";
+    std::string text;
+    for (int i = 0; i < count; ++i) text += message;
+    const int size = static_cast<int>(text.size());
+    const int one = static_cast<int>(kReadSize);
+    const auto sent = Clock::now();
+    u.rig.panel().send(text);
+    std::optional<Clock::time_point> arrived, first;
+    for (;;) {
+        const int unread = u.unread();
+        const auto now = Clock::now();
+        if (now - sent > std::chrono::seconds(10)) return std::nullopt;
+        // The pseudo-terminal hands the write on in pieces: the count is trusted once all of it
+        // has arrived, and then only if the bridge had read no more than one message by then.
+        if (!arrived) {
+            if (unread >= size - one) arrived = now;
+            if (unread == size - one) first = now;
+            continue;
+        }
+        if (!first && unread <= size - one) first = now;
+        if (unread == 0) {
+            if (!first) return std::nullopt;
+            return std::pair{ms(now - *first), ms(now - sent)};
+        }
+    }
+}
+
+// The spacing of the silent peer's connections (one per open attempt) so far: median, min and
+// max in seconds, and how many.
+std::string attemptSpacing(const standin::OtherPeer& peer) {
+    const auto taken = peer.takenAt();
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < taken.size(); ++i)
+        gaps.push_back(std::chrono::duration<double>(taken[i] - taken[i - 1]).count());
+    if (gaps.empty()) return std::to_string(taken.size()) + " connections";
+    std::sort(gaps.begin(), gaps.end());
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu connections, %.2f s apart (median; min %.2f, max %.2f)",
+                  taken.size(), gaps[gaps.size() / 2], gaps.front(), gaps.back());
+    return text;
+}
+
+// (g) The bridge and the --before build side by side, with nothing or a silent peer at the
+// simulator's port: single messages alternating between the two, then bursts, then idle.
+void unreachedStates(const Settings& settings) {
+    constexpr int kBurst = 15; // 3825 bytes: the pseudo-terminal holds up to 4095 unread
+    constexpr int kBursts = 30;
+    for (const Peer peer : {Peer::None, Peer::Silent}) {
+        const char* state = peer == Peer::None ? "nothing at the simulator's port"
+                                               : "silent peer at the simulator's port";
+        std::vector<std::unique_ptr<Unreached>> programs;
+        programs.push_back(std::make_unique<Unreached>(settings.skybridge, "skybridge", peer));
+        if (!settings.before.empty())
+            programs.push_back(std::make_unique<Unreached>(settings.before, "before", peer));
+        std::printf("-- %s, simulator absent, panel connected\n", state);
+        std::fflush(stdout);
+
+        std::mt19937 random(13);
+        const auto start = Clock::now();
+        std::vector<int> missedMessages(programs.size()), missedBursts(programs.size());
+        for (int i = 0; i < settings.samples; ++i) {
+            for (std::size_t k = 0; k < programs.size(); ++k) {
+                Unreached& u = *programs[k];
+                const long long faults = majorFaults(u.rig.bridgePid());
+                const long long wakeUps = switchesOf(u.rig.bridgePid(), "MSFSworker");
+                if (const auto t = readAfter(u, "956;")) {
+                    u.latency.push_back(*t);
+                    // A stall this long is told with its time, the bridge's page faults that had
+                    // to wait for the disk and the worker's wake-ups meanwhile.
+                    if (*t > 100.0)
+                        std::printf("(g) read %.1f ms after the write, %.1f s into the samples, "
+                                    "%lld major page faults, %lld worker wake-ups meanwhile "
+                                    "[%s]\n",
+                                    *t, std::chrono::duration<double>(Clock::now() - start).count(),
+                                    majorFaults(u.rig.bridgePid()) - faults,
+                                    switchesOf(u.rig.bridgePid(), "MSFSworker") - wakeUps, u.name);
+                } else {
+                    ++missedMessages[k];
+                }
+                // Messages apart, at random phases of whatever the bridge is waiting for.
+                std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 23000));
+            }
+        }
+        for (int i = 0; i < kBursts; ++i) {
+            for (std::size_t k = 0; k < programs.size(); ++k) {
+                Unreached& u = *programs[k];
+                if (const auto t = burst(u, kBurst)) {
+                    u.rates.push_back((kBurst - 1) / t->first * 1000.0);
+                    u.drains.push_back(t->second);
+                } else {
+                    ++missedBursts[k];
+                }
+                std::this_thread::sleep_for(milliseconds(200 + random() % 300));
+            }
+        }
+        for (std::size_t k = 0; k < programs.size(); ++k) {
+            Unreached& u = *programs[k];
+            const std::string tag = std::string(" [") + u.name + ", " + state + "]";
+            print("(g) panel message written -> read by the bridge" + tag, summarise(u.latency));
+            printTail("(g) to the read" + tag, u.latency);
+            const auto late = std::count_if(u.latency.begin(), u.latency.end(),
+                                            [](double t) { return t > 10.0; });
+            std::printf("(g) read more than 10 ms after the write: %td of %zu%s\n", late,
+                        u.latency.size(), tag.c_str());
+            std::sort(u.rates.begin(), u.rates.end());
+            std::sort(u.drains.begin(), u.drains.end());
+            if (!u.rates.empty())
+                std::printf(
+                    "(g) burst of %d: %.0f messages/s by the median (min %.0f, max %.0f), "
+                    "all read %.1f ms after the write (median; max %.1f ms) (%zu bursts)%s\n",
+                    kBurst, u.rates[u.rates.size() / 2], u.rates.front(), u.rates.back(),
+                    u.drains[u.drains.size() / 2], u.drains.back(), u.rates.size(), tag.c_str());
+            std::printf("(g) missed by the bench: %d messages, %d bursts%s\n", missedMessages[k],
+                        missedBursts[k], tag.c_str());
+        }
+        std::fflush(stdout);
+
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::vector<Idler> idlers;
+        for (const auto& u : programs) idlers.push_back({u->name, u->rig.bridgePid()});
+        idleState(idlers, settings.idleSeconds, "(g)", state);
+        for (const auto& u : programs) {
+            const std::string tag = std::string(" [") + u->name + ", " + state + "]";
+            if (u->silent)
+                std::printf("(g) the silent peer took %s%s\n", attemptSpacing(*u->silent).c_str(),
+                            tag.c_str());
+            const std::string log = u->rig.bridgeLog();
+            std::printf("(g) a session opened: %s; the panel found again by a re-scan: %d "
+                        "times%s\n",
+                        log.find("MSFS ON.") != std::string::npos ? "yes (wrong)" : "no",
+                        countOf(log, "-Velmora - connected Port"), tag.c_str());
+        }
+        std::fflush(stdout);
+    }
+}
+
 Settings parse(int argc, char** argv) {
     Settings s;
     for (int i = 1; i < argc; ++i) {
@@ -546,7 +806,7 @@ Settings parse(int argc, char** argv) {
         else {
             std::fprintf(stderr, "usage: skybridge-bench [--skybridge PATH] [--before PATH] "
                                  "[--samples N] [--cpu-seconds S] [--idle-seconds S] "
-                                 "[--only stock|peer|fast|idle|startup]\n");
+                                 "[--only stock|peer|fast|idle|startup|opening]\n");
             std::exit(2);
         }
     }
@@ -591,5 +851,6 @@ int main(int argc, char** argv) {
     }
     if (runs("idle")) idleStates(settings);
     if (runs("startup")) startUps(settings);
+    if (runs("opening")) unreachedStates(settings);
     return 0;
 }
