@@ -162,6 +162,23 @@ void onEvent(const SIMCONNECT_RECV* pData, DWORD cbData, const DispatchTable& ta
 } // namespace
 } // namespace sky::dispatch
 
+void resetDispatchCore() {
+    MSFS_started = 2;
+    WASM_detection = 0;
+    WASM_notfound_prompt = 0;
+    Velmora_PING = 0;
+    fbwlvar = 0;
+    FENIX_ALT = 0;
+    atc_fnx_or_lvfr = 0;
+    A320v2_SPD = 0;
+    inibuilds_a320 = 0;
+    FSL_STATE = 0;
+    delay_WASM = 0;
+    presence_bursts = presence_frames = presence_heartbeats = 0;
+    MSFS_open_seen = 0;
+    sky::dispatch::dispatchBursts = sky::dispatch::dispatchHeartbeats = 0;
+}
+
 void presenceDispatchEnded() {
     using namespace sky::dispatch;
     if (dispatchHeartbeats <= kLiveHeartbeats)

@@ -167,6 +167,11 @@ void dispatchRoutinecommon(SIMCONNECT_RECV* pData, DWORD cbData, const DispatchC
 // add-on; a missing one is still found, a burst later.
 bool presenceCheckDue();
 
+// Every value the core stores back at its start value (in brackets above), and the counts of
+// the dispatch under way forgotten, as in a bridge that has just started.  The bridge starts
+// once per process; a test program, whose cases each start from there, calls it between them.
+void resetDispatchCore();
+
 // Called once a pass's dispatch has ended.  Its bursts count towards the presence check unless
 // it read a backlog of the add-on's heartbeats: then the add-on has not yet seen them, and the
 // bursts of the passes that follow, once the worker has caught up, are the ones that count.

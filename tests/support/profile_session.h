@@ -22,6 +22,7 @@
 #include "bridge/sim/catalogues.h"
 #include "bridge/sim/session.h"
 #include "tests/support/panel_port.h"
+#include "tests/support/sim_start_state.h"
 #include "tools/simulator/standin.h"
 #include "tools/simulator/test_support.h"
 
@@ -37,6 +38,7 @@ class ProfileSession : public PanelPort {
     void SetUp() override {
         PanelPort::SetUp();
         if (HasFatalFailure()) return;
+        simStartState();
         std::string error;
         auto scenario = standin::parseScenario(scenario_, error);
         ASSERT_TRUE(scenario) << error;

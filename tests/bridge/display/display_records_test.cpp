@@ -6,19 +6,24 @@
 namespace display_test {
 namespace {
 
-// Runs first in its program: before anything has reset them, the shadows already force a
-// full send.
+// The shadows as the program started, before any test could reset or send: taken while the
+// program's globals are set up, after the shadows' own constant start values are in place.
+const OutputSlots startUpOutput = old_output;
+const EfisSlots startUpEfis = old_output_EFIS;
+const BlankSlots startUpBlank = old_blankLCDoutput;
+
+// Before anything has reset them, the shadows already force a full send.
 TEST(DisplayRecords, StartUpShadowsHoldTheSentinels) {
-    EXPECT_EQ(old_output, outputSentinels);
-    EXPECT_EQ(old_output_EFIS, efisSentinels);
-    EXPECT_EQ(old_blankLCDoutput, blankSentinels);
-    EXPECT_EQ(old_output[out::hdg], 99999);
-    EXPECT_EQ(old_output[out::alt], 9999);
-    EXPECT_EQ(old_output[out::fpa], 9);
-    EXPECT_EQ(old_blankLCDoutput[blank::hdg], 999);
-    EXPECT_EQ(old_blankLCDoutput[blank::alt], 99999);
-    EXPECT_EQ(old_blankLCDoutput[blank::fpa], 9999);
-    EXPECT_EQ(old_output_EFIS[efis::barohPa], 9999);
+    EXPECT_EQ(startUpOutput, outputSentinels);
+    EXPECT_EQ(startUpEfis, efisSentinels);
+    EXPECT_EQ(startUpBlank, blankSentinels);
+    EXPECT_EQ(startUpOutput[out::hdg], 99999);
+    EXPECT_EQ(startUpOutput[out::alt], 9999);
+    EXPECT_EQ(startUpOutput[out::fpa], 9);
+    EXPECT_EQ(startUpBlank[blank::hdg], 999);
+    EXPECT_EQ(startUpBlank[blank::alt], 99999);
+    EXPECT_EQ(startUpBlank[blank::fpa], 9999);
+    EXPECT_EQ(startUpEfis[efis::barohPa], 9999);
 }
 
 // Records as a mapping step could leave them, with every slot already sent.

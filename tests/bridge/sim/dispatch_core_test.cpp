@@ -8,6 +8,7 @@
 #include "bridge/sim/identification.h"
 #include "bridge/sim/session.h"
 #include "bridge/sim/sim_clock.h"
+#include "tests/support/sim_start_state.h"
 #include "tools/simulator/standin.h"
 #include "tools/simulator/test_support.h"
 
@@ -48,27 +49,9 @@ Snapshot snapshot() {
 }
 
 void resetCoreState() {
-    presenceDispatchEnded();                 // nothing left over from an earlier test's dispatch
+    sky::test::simStartState();
     refreshDisplayOnSimStart = resetDISPLAY; // as the simulator worker sets it
-    MSFS2024 = 0;
     MSFSON = 1;
-    MSFS_started = 2;
-    WASM_detection = 0;
-    WASM_notfound_prompt = 0;
-    Velmora_PING = 0;
-    fbwlvar = 0;
-    FENIX_ALT = 0;
-    atc_fnx_or_lvfr = 0;
-    A320v2_SPD = 0;
-    inibuilds_a320 = 0;
-    FSL_STATE = 0;
-    delay_WASM = 0;
-    LHY1 = 0;
-    delta_time = 0;
-    acf = 0;
-    aircraft = 0;
-    old_aircraft = 9;
-    INI_RR = 0;
 }
 
 // Shadows as after a pass that sent everything: nothing pending on the panel.

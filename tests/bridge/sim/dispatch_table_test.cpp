@@ -8,6 +8,7 @@
 #include "bridge/sim/identification.h"
 #include "bridge/sim/sim_commands.h"
 #include "bridge/sim/sim_messages.h"
+#include "tests/support/sim_start_state.h"
 #include "tools/simulator/standin.h"
 #include "tools/simulator/test_support.h"
 
@@ -75,7 +76,7 @@ class DispatchTableSession : public ::testing::Test {
         altitudeSlot = altitudeStep = cstr = 0;
         lastTitle.clear();
         ownEvents.clear();
-        Velmora_PING = 0;
+        sky::test::simStartState();
         std::string error;
         auto scenario = standin::parseScenario(
             R"({"frame_hz": 250, "atc_model": "A320", "title": "Some A320"})", error);

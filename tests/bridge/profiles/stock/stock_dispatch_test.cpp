@@ -22,7 +22,7 @@
 #include "bridge/sim/session.h"
 #include "bridge/sim/sim_commands.h"
 #include "platform/clock.h"
-#include "tests/support/profile_session.h"
+#include "tests/support/family_session.h"
 
 namespace {
 
@@ -37,9 +37,16 @@ std::string stockScenario() {
     return text.str();
 }
 
-class StockDispatch : public sky::test::ProfileSession {
+// Every stock value 0 and the panel side at its start: what the routine stores is then this
+// test's session's alone.
+void startState() {
+    stockStartState();
+    sky::test::panelStartState();
+}
+
+class StockDispatch : public sky::test::FamilySession<startState> {
   protected:
-    StockDispatch() : ProfileSession(0, stockScenario()) {}
+    StockDispatch() : FamilySession(0, stockScenario()) {}
 
     // Runs stock loop steps until `done` holds (at most 5 s).
     bool runUntil(const std::function<bool()>& done) {

@@ -12,6 +12,7 @@
 #include "bridge/options/options.h"
 #include "bridge/panel/panel_link.h"
 #include "bridge/sim/session.h"
+#include "tests/support/family_session.h"
 
 namespace {
 
@@ -121,10 +122,19 @@ const std::vector<Case> cases = {
     {"never the display test", [](StockValues&) {}, {{out::allon, 0}}},
 };
 
+// Every stock value 0, the records empty and the panel side at its start: a mapping writes only
+// the slots its values decide, so the rest must hold the same before every test.
 class StockMapping : public ::testing::Test {
   protected:
+    void SetUp() override {
+        stockStartState();
+        output = {};
+        sky::test::panelStartState();
+    }
     void TearDown() override { EXPEDSTATUS.store(0); }
 };
+class StockEfisMapping : public StockMapping {};
+class StockMappingPass : public StockMapping {};
 
 TEST_F(StockMapping, SlotsFollowTheSimulatorValues) {
     for (const Case& c : cases) {
@@ -174,14 +184,14 @@ TEST_F(StockMapping, ValuesTheSimulatorCannotMeanStayWithinTheSlots) {
     EXPECT_EQ(output[out::vs], std::numeric_limits<int>::min());
 }
 
-TEST(StockEfisMapping, ShowsTheFirstAltimeterAndTheFilterReadBacks) {
+TEST_F(StockEfisMapping, ShowsTheFirstAltimeterAndTheFilterReadBacks) {
     process_stock_EFIS(29.92f, 1013.25f, 0, 1, 1, 0, 1, 0, 1, 1, 0);
     EXPECT_EQ(output_EFIS, (EfisSlots{2992, 1013, 0, 1, 0, 1, 0, 0, 1, 1, 1}));
     process_stock_EFIS(30.125f, 1020.5f, 2, 0, 0, 1, 0, 1, 0, 0, 1);
     EXPECT_EQ(output_EFIS, (EfisSlots{3013, 1021, 2, 0, 1, 0, 1, 1, 0, 0, 0}));
 }
 
-TEST(StockMappingPass, TakesTheStoredValuesInTheirPlaces) {
+TEST_F(StockMappingPass, TakesTheStoredValuesInTheirPlaces) {
     SPD_STOCK = 251, MACH_STOCK = 0.77f, ALT_STOCK = 7000, HDG_STOCK = 90, VS_STOCK = -700;
     ATHR_STOCK = 1, GLI_STOCK = 0, APPR_STOCK = 1, ISINMACH_STOCK = 0, ALTDOT_STOCK = 2;
     SPDDOT_STOCK = 1, HDGDOT_STOCK = 1, FD_STOCK = 1, AP1_STOCK = 0, AP2_STOCK = 1, TRK_STOCK = 1;
