@@ -103,13 +103,10 @@ void resetSharedState() {
     // The workers' own state, and what the dispatcher core and identification keep between
     // sessions.
     resetSimWorker();
+    resetDispatchCore();
     FBW_ver_checked = 0;
     newfirmwareprompt = 0;
     otherwareprompt = 0;
-    MSFS_started = 2;
-    WASM_detection = 0;
-    WASM_notfound_prompt = 0;
-    Velmora_PING = 0;
     acf = 0;
 }
 
