@@ -142,7 +142,9 @@ void sessionOpened() {
 void simulatorAbsent(OpenResult attempt) {
     if (inTrayWithAutoStart()) {
         // Attempts 5 s apart, but one under way is watched: a simulator that answers it is
-        // taken at once.
+        // taken at once.  The log is the one place a user whose bridge sits in the tray can
+        // look, so it says why, as it does with the window shown.
+        logSimConnectStatus();
         setWaitPlan(WaitPlan::Tray);
         waitForWork();
         return;

@@ -143,6 +143,7 @@ int initSerial() {
             if (reply.hasSecond && reply.second == kEfisPresent) init_efis = 1;
             if (reply.hasSecond && reply.second == kEfisAbsent) init_efis = 0;
             p1 = port;
+            ++panelLinksOpened;
             return n;
         }
         if (reply.any && newerFirmware(reply.first)) newerSeen = true;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "bridge/panel/decimal.h"
 #include "bridge/panel/panel_link.h"
@@ -76,6 +78,18 @@ bool isUserInput(int code) {
     return code <= 89 || (code >= 100 && code <= 899);
 }
 
+// The link the buffer's text came from.  A panel unplugged in the middle of a message, or
+// let go and found again, leaves text that the next link's first answer must not complete: a
+// knob value or a build date made of two panels' bytes.
+std::uint32_t bufferedLink = 0;
+
+void forgetTextOfAGoneLink() {
+    const std::uint32_t link = panelLinksOpened.load();
+    if (link == bufferedLink) return;
+    bufferedLink = link;
+    inDataBuffer[0] = '\0';
+}
+
 // Drops the oldest complete message; false when there is none.
 bool dropOldestMessage() {
     if (std::strchr(inDataBuffer, ';') == nullptr) return false;
@@ -87,7 +101,11 @@ bool dropOldestMessage() {
 
 void Indata() {
     recvstr[0] = '\0';
-    receiveData(recvstr);
+    {
+        std::lock_guard lock(panelLinkLock); // no new link between the check and the read
+        forgetTextOfAGoneLink();
+        receiveData(recvstr);
+    }
     appendReceived();
 }
 

@@ -38,7 +38,8 @@ extern int vs_initial_brute;
 extern int baro_initial_brute;
 
 // Reads what the panel's port holds, without waiting, and appends it to the buffer
-// (up to the first zero byte of the read).
+// (up to the first zero byte of the read).  Text left from a link that has gone since
+// (panelLinksOpened) is dropped first: a new link's input starts afresh.
 void Indata();
 
 // Appends `recvstr` to the buffer under the overflow rule above (Indata's second half).

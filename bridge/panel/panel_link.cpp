@@ -7,6 +7,7 @@
 
 HANDLE p1 = nullptr;
 std::recursive_mutex panelLinkLock;
+std::atomic<std::uint32_t> panelLinksOpened{0};
 
 std::atomic<std::int32_t> hardwarecheckfail{0};
 std::atomic<std::int32_t> connectedPort{0};

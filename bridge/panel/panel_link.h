@@ -19,6 +19,9 @@
 // The panel's open port, or null.  Only discovery sets it; closeSerial clears it.
 extern HANDLE p1;
 extern std::recursive_mutex panelLinkLock;
+// How many links discovery has opened (under the lock): what one link brought is never read as
+// the start of what the next one brings.
+extern std::atomic<std::uint32_t> panelLinksOpened;
 
 // The link state, kept by the panel supervision worker and fed by the panel's answers that
 // the profiles' loop steps take (panel_input.h); atomic 32-bit integers, any thread.

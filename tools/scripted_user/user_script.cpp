@@ -79,7 +79,10 @@ std::vector<std::string> fieldsOf(const std::string& line) {
 
 std::string lineOf(const std::vector<std::string>& fields) {
     std::string line;
-    for (const auto& f : fields) line += (line.empty() ? "" : "\t") + escape(f);
+    for (const auto& f : fields) {
+        if (&f != &fields.front()) line += '\t';
+        line += escape(f);
+    }
     return line + "\n";
 }
 

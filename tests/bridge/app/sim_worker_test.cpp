@@ -3,6 +3,7 @@
 // companion add-on's presence check, and what ends the worker's wait between passes.
 #include "bridge/app/settings.h"
 #include "bridge/app/sim_worker.h"
+#include "bridge/app/start_paths.h"
 #include "bridge/app/supervision.h"
 #include "bridge/app/window.h"
 #include "bridge/app/workers.h"
@@ -134,6 +135,31 @@ TEST_F(SimWorker, PanelUnpluggedAndFoundAgainGetsTheFullSetUp) {
     // The stock set-up again and the display refreshed from the simulator's values.
     ASSERT_TRUE(waitUntil([&] { return panelGot("8,") && panelGot("H270,"); }, kLong));
     EXPECT_TRUE(holdsRun(panelTexts(), {"8,", "Q990,", "K0,"}));
+}
+
+// A panel unplugged in the middle of a message leaves its start behind; the panel found again
+// answers the next check with "901;956;".  Joined, the two would make the build date 20250901
+// out of two panels' bytes; the new link's input starts afresh instead.
+TEST_F(SimWorker, ARepluggedPanelsFirstAnswerIsItsOwn) {
+    panel->setBuildDate("20250101");
+    start();
+    ASSERT_TRUE(waitUntil([] { return builddate == 1; }, kLong)) << log();
+    EFIS_connected = 0;
+    // One write: the worker reads the fragment with the report before it.
+    ASSERT_TRUE(panel->send("956;20250"));
+    ASSERT_TRUE(waitUntil([] { return EFIS_connected == 1; }, kLong));
+    panel->unplug();
+    ASSERT_TRUE(waitUntil([] { return hardwareconnected == 0; }, kLong));
+    panel->clearReceived();
+    panel->replug();
+    ASSERT_TRUE(waitUntil([&] { return logCount("-Velmora - connected Port: 3 -\n") == 1; }, kLong))
+        << log();
+    // Each pass checks the panel, then handles a build date taken since the pass before: by the
+    // fourth check the answers to the first ones have been read and any date they made handled.
+    ASSERT_TRUE(
+        waitUntil([&] { return std::ranges::count(panelTexts(), std::string("C,")) >= 4; }, kLong));
+    EXPECT_EQ(logCount("\nBuild date: "), 1) << log();
+    EXPECT_EQ(builddate, 1);
 }
 
 TEST_F(SimWorker, AddonMissingAnsweredNoIsLoggedOnceAndTheLampStaysDark) {
@@ -413,6 +439,27 @@ TEST_F(SimWorker, InTheTrayASimulatorThatAnswersLateGetsItsSessionOnItsAnswer) {
     EXPECT_TRUE(waitUntil([] { return MSFSON == 1; }, kLong)) << log();
     EXPECT_EQ(logCount("\nMSFS ON."), 1) << log();
     EXPECT_EQ(peer.connections(), 1u);
+}
+
+// A bridge that starts in the tray with auto start, while its simulator cannot be reached,
+// says why in its log, as the window shown does: once for each reason, however many attempts
+// fail for it.  First nothing listens at the simulator's port, then a peer takes each
+// connection and never answers.
+TEST_F(SimWorker, InTheTrayTheLogSaysWhyTheSimulatorCannotBeReached) {
+    apptest::writeFile(auto_path_s, "1");
+    minimized = 1; // in the tray from the worker's first attempt on
+    start();
+    const std::string refused =
+        "\nSimConnect: cannot connect to 127.0.0.1:" + std::to_string(endpoint.port()) + " (";
+    ASSERT_TRUE(waitUntil([&] { return logCount(refused) == 1; }, kLong)) << log();
+    standin::OtherPeer peer(standin::PeerKind::NeverAnswers, endpoint.port());
+    // The third connection comes after two attempts have run out unanswered.
+    ASSERT_TRUE(waitUntil([&] { return peer.connections() >= 3; }, kLong)) << log();
+    EXPECT_EQ(logCount(refused), 1) << log();
+    EXPECT_EQ(logCount("): no open message within 5 s"), 1) << log();
+    EXPECT_EQ(logCount("\nSimConnect: "), 2) << log();
+    EXPECT_EQ(minimized, 1);
+    EXPECT_EQ(MSFSON, 0);
 }
 
 // Nothing tells a client that a simulator has started listening: the open is tried again
