@@ -1,11 +1,13 @@
 // The worker's wait: the standing set of sources and the wake-up another thread posts.
 #include "platform/wait.h"
+#include "tools/simulator/test_support.h"
 
 #include <array>
 #include <chrono>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +66,32 @@ TEST(WaitSet, ANumberThatComesBackForAnotherFileIsWatchedUnderItsNewIdentity) {
     second.put();
     set.wait(seen, 5s);
     EXPECT_TRUE(seen[1].ready);
+}
+
+// A connection that the network is still making, watched for writing: the wait ends when it
+// is made, not before.  The listener's full queue holds the connection back until there is room;
+// the client's next request (a second after its first) then completes it.  Only a wait that
+// misses it lasts the whole minute.
+TEST(WaitSet, AConnectionBeingMadeIsReadyForWritingOnceItIsMade) {
+    standin::StalledListener listener;
+    const int client = standin::connectLoopback(listener.port());
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(listener.connectsInProgress(), 1u);
+    sky::WaitSet set;
+    set.watch(2, client, 0, true);
+    Seen seen;
+    set.wait(seen, 0s);
+    EXPECT_FALSE(seen[2].ready || seen[2].gone); // still being made
+    listener.makeRoom();
+    set.wait(seen, 60s);
+    EXPECT_TRUE(seen[2].ready);
+    EXPECT_FALSE(seen[2].gone);
+    EXPECT_EQ(listener.connectsInProgress(), 0u);
+    int error = -1;
+    socklen_t length = sizeof error;
+    ASSERT_EQ(::getsockopt(client, SOL_SOCKET, SO_ERROR, &error, &length), 0);
+    EXPECT_EQ(error, 0); // made, not refused
+    ::close(client);
 }
 
 } // namespace

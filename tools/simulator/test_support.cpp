@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -207,6 +210,67 @@ void OtherPeer::serve(int fd) {
     std::memcpy(bytes.data(), &oversized, sizeof oversized);
     say(bytes);
     held_.push_back(fd);
+}
+
+StalledListener::StalledListener(std::uint16_t port) {
+    listenFd_ = sky::simwire::bindLoopback(port, true);
+    if (listenFd_ >= 0 && ::listen(listenFd_, 0) == 0) {
+        port_ = sky::simwire::boundPort(listenFd_);
+        filler_ = connectLoopback(port_);
+        pollfd queued{listenFd_, POLLIN, 0};
+        if (filler_ >= 0 && ::poll(&queued, 1, 10000) == 1) return;
+    }
+    const std::string why = std::strerror(errno);
+    closeAll();
+    throw std::runtime_error("no listener with a full queue: " + why);
+}
+
+StalledListener::~StalledListener() {
+    closeAll();
+}
+
+void StalledListener::closeAll() {
+    for (int* fd : {&filler_, &listenFd_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+std::size_t StalledListener::connectsInProgress() const {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line); // the column names
+    std::size_t count = 0;
+    while (std::getline(table, line)) {
+        unsigned address = 0, remotePort = 0, state = 0;
+        if (std::sscanf(line.c_str(), "%*u: %*x:%*x %x:%x %x", &address, &remotePort, &state) ==
+                3 &&
+            address == htonl(INADDR_LOOPBACK) && remotePort == port_ && state == TCP_SYN_SENT)
+            ++count;
+    }
+    return count;
+}
+
+void StalledListener::makeRoom() {
+    const int queued = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (queued >= 0) ::close(queued);
+    ::close(filler_);
+    filler_ = -1;
+}
+
+int connectLoopback(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
+        errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void Pump::collect(SIMCONNECT_RECV* p, DWORD cb, void* ctx) {

@@ -119,6 +119,37 @@ class OtherPeer {
     std::thread thread_;
 };
 
+// A non-blocking socket whose connection to 127.0.0.1:`port` has been started (-1 when it
+// could not be).
+int connectLoopback(std::uint16_t port);
+
+// A listener at 127.0.0.1:`port` (0: any free port) whose queue is full, as the simulator's
+// machine looks to a client while it does not answer yet: the system drops every further
+// connection request, so a client's connect stays in progress, its request sent again 1 s,
+// 3 s, 7 s... after the first, until there is room.  A connection of its own that it never
+// accepts fills the queue (backlog 0).  It shares the port as OtherPeer does, so a peer that
+// listens there too takes the requests that come once this one is gone.
+class StalledListener {
+  public:
+    explicit StalledListener(std::uint16_t port = 0);
+    ~StalledListener();
+    StalledListener(const StalledListener&) = delete;
+    StalledListener& operator=(const StalledListener&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // How many connections to the port are still being made (Linux's own table of them).
+    std::size_t connectsInProgress() const;
+    // Takes its own connection off the queue: the next request that comes is taken, and its
+    // connection is made and left in the queue.
+    void makeRoom();
+
+  private:
+    void closeAll();
+    int listenFd_ = -1;
+    int filler_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 struct Received {
     DWORD id = 0;
     std::vector<std::uint8_t> bytes;

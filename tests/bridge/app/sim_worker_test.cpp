@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 
 using apptest::waitUntil;
 using apptest::WorkerTest;
@@ -419,6 +420,29 @@ TEST_F(PassWait, PanelInputKeepsItsPaceWhileASilentPeerHoldsTheOpen) {
     ASSERT_TRUE(waitUntil([] { return EFIS_connected == 1; }, std::chrono::seconds(60))) << log();
     EXPECT_EQ(peer.connections(), 1u);
     EXPECT_EQ(logCount("no open message"), 0) << log();
+}
+
+// A simulator on another machine, whose connection the network is still making when the
+// worker begins to wait (a listener's full queue holds it back): the worker watches the
+// connection being made, and the session comes with it, not an hour later.  Once the stand-in
+// listens there and the full listener is gone, the connection is made at the worker's next
+// request; those come 1 s, 3 s, 7 s... after the first, so the next one is at most a second
+// further from the take-over than the take-over was from the start.
+TEST_F(PassWait, AConnectionStillBeingMadeIsWatchedAndTheSessionComesWithIt) {
+    std::optional<standin::StalledListener> stalled(std::in_place, endpoint.port());
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_NO_FATAL_FAILURE(startQuietly());
+    ASSERT_TRUE(waitUntil([&] { return logCount("\nMSFS OFF.") == 1; }, kLong)) << log();
+    // The worker waits, the panel quiet, with its connection still being made.
+    ASSERT_EQ(stalled->connectsInProgress(), 1u);
+    ASSERT_NO_FATAL_FAILURE(startStillSimulator());
+    stalled.reset();
+    const auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    EXPECT_TRUE(
+        waitUntil([&] { return logCount("\nMSFS ON.") == 1 && MSFSON == 1; }, kLong + sinceStart))
+        << log();
+    EXPECT_EQ(sim->sessionCount(), 1u);
 }
 
 // In the tray with auto start the attempts come 5 s apart (here an hour), but the one under way
