@@ -102,9 +102,8 @@ std::string BootLoader::feed(std::string_view bytes) {
 std::vector<std::uint8_t> BootLoader::answer(const std::vector<std::uint8_t>& body) {
     const std::uint8_t command = body[0];
     auto ok = [&](std::vector<std::uint8_t> data = {}) {
-        std::vector<std::uint8_t> a{command, kStatusOk};
-        a.insert(a.end(), data.begin(), data.end());
-        return a;
+        data.insert(data.begin(), {command, kStatusOk});
+        return data;
     };
     switch (command) {
     case kSignOn: {
