@@ -191,25 +191,64 @@ TEST_F(PlainFile, LinesAreHeldUpToTheLineCapAndReadUpToTheByteCap) {
     }
 }
 
+// A reader of `file` with `byteCap`: the file's first bytes up to the cap (`start` holds
+// them) and no more, and line by line `expected`.
+void expectReadToTheCap(const fs::path& file, std::size_t byteCap, const std::string& start,
+                        const std::vector<std::string>& expected) {
+    sky::PlainFileIn in(file, byteCap);
+    const std::string rest = in.readRest();
+    EXPECT_EQ(rest.size(), byteCap);
+    EXPECT_TRUE(rest == start.substr(0, byteCap)) << "not the file's first bytes";
+    EXPECT_TRUE(in.overCap());
+    const auto read = lines(file, byteCap, 4096);
+    EXPECT_EQ(read.size(), expected.size());
+    EXPECT_TRUE(read == expected) << "the last line read: " << (read.empty() ? "" : read.back());
+}
+
+// Line `i` of a file of lines 64 bytes long with their ends.
+std::string row(int i) {
+    std::string text = "row " + std::to_string(i) + " ";
+    text.resize(63, '.');
+    return text;
+}
+
 TEST_F(PlainFile, HostileFilesAreReadNoFurtherThanTheCap) {
-    sky::test::LongProcFile longer;
-    const fs::path file = dir_ / "outside.txt";
+    using Lines = std::vector<std::string>;
     constexpr std::size_t byteCap = 64 * 1024;
-    for (auto kind : {sky::test::Hostile::EndlessLine, sky::test::Hostile::ClaimsSizeZero}) {
-        SCOPED_TRACE(sky::test::hostileName(kind));
-        sky::test::makeHostile(kind, file, "first\n");
-        EXPECT_EQ(fs::file_size(file) == 0, kind == sky::test::Hostile::ClaimsSizeZero);
-        sky::PlainFileIn in(file, byteCap);
-        EXPECT_EQ(in.readRest().size(), byteCap);
-        EXPECT_TRUE(in.overCap());
-        // Line by line: the endless line is never held, and nothing past the cap is read.
-        const auto read = lines(file, byteCap, 4096);
-        ASSERT_FALSE(read.empty());
-        EXPECT_EQ(read.back(), "<too long>");
-        if (kind == sky::test::Hostile::EndlessLine) {
-            EXPECT_EQ(read, (std::vector<std::string>{"first", "<too long>"}));
-        }
+    constexpr int kRowsInCap = byteCap / 64;
+    const fs::path file = dir_ / "outside.txt";
+
+    // An endless line is never held.
+    sky::test::makeHostile(sky::test::Hostile::EndlessLine, file, "first\n");
+    expectReadToTheCap(file, byteCap, "first\n" + std::string(byteCap, '\0'),
+                       {"first", "<too long>"});
+
+    // A file that claims size 0, read on past the cap: nothing past it is read, whether the
+    // cap falls just after a line end or inside a line.
+    Lines whole;
+    for (int i = 0; i < kRowsInCap; ++i) whole.push_back(row(i));
+    Lines cut = {"first"};
+    for (int i = 0; i < kRowsInCap - 1; ++i) cut.push_back(row(i));
+    cut.push_back("<too long>");
+    const struct {
+        const char* name;
+        std::string head;
+        Lines lines;
+    } cases[] = {
+        {"the cap just after a line end", "", whole},
+        {"the cap inside a line", "first\n", cut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.head;
+        for (int i = 0; i < kRowsInCap + 50; ++i) text += row(i) + "\n";
+        const sky::test::ProcFileHolding longer(text);
+        fs::remove(file);
+        fs::create_symlink(longer.path(), file);
+        EXPECT_EQ(fs::file_size(file), 0u);
+        expectReadToTheCap(file, byteCap, text, c.lines);
     }
+
     sky::test::makeHostile(sky::test::Hostile::Fifo, file, "");
     EXPECT_FALSE(sky::PlainFileIn(file, byteCap));
 }

@@ -186,6 +186,16 @@ class OpenAttempt : public ::testing::Test {
     std::string where() const {
         return "127.0.0.1:" + std::to_string(endpoint.port()) + " (" + source() + ")";
     }
+    // Opens (1 ms apart) until `peer` has taken `n` connections, or a minute has passed; when
+    // the peer took each.
+    std::vector<Clock::time_point> openUntilTaken(const standin::OtherPeer& peer, std::size_t n) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (peer.connections() < n && Clock::now() < deadline) {
+            open();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return peer.takenAt();
+    }
     static void answer(int fd, const std::vector<std::uint8_t>& bytes) {
         ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     }
@@ -339,17 +349,12 @@ TEST_F(OpenAttempt, APeerThatIsNotTheSimulatorOpensNoSessionAndSaysWhy) {
 // k - 1 pauses after the first open call, however late each failure was noticed.
 TEST_F(OpenAttempt, ConnectionsAfterAFailureOrADroppedSessionComeAtMostOnceASecond) {
     constexpr auto kPause = std::chrono::milliseconds(200);
-    sky::ScopedWaitLength quick([&](int ms) { return ms == 1000 ? int(kPause.count()) : ms; });
     {
+        sky::ScopedWaitLength quick([&](int ms) { return ms == 1000 ? int(kPause.count()) : ms; });
         standin::OtherPeer peer(standin::PeerKind::ClosesAtOnce, endpoint.port());
         constexpr std::size_t kConnections = 4;
         const auto t0 = Clock::now();
-        const auto deadline = t0 + std::chrono::seconds(60);
-        while (peer.connections() < kConnections && Clock::now() < deadline) {
-            open();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        const auto taken = peer.takenAt();
+        const auto taken = openUntilTaken(peer, kConnections);
         ASSERT_GE(taken.size(), kConnections);
         for (std::size_t k = 1; k < taken.size(); ++k)
             EXPECT_GE(taken[k] - t0, static_cast<int>(k) * kPause) << "connection " << k + 1;
@@ -361,15 +366,22 @@ TEST_F(OpenAttempt, ConnectionsAfterAFailureOrADroppedSessionComeAtMostOnceASeco
         SimConnect_Close(h); // closed by the caller: no pause
         h = nullptr;
         EXPECT_EQ(sky::simConnectOpening().pauseMs, 0);
-        // Ended by the other side: a pause, a minute long here so that it cannot have passed.
-        sky::ScopedWaitLength minute([](int ms) { return ms == 1000 ? 60000 : ms; });
+        // Ended by the other side: the pause counts from the start of the ended session's
+        // connection, so the peer takes the next one no sooner than a pause after the open
+        // call that made the session began.  The program's own second, far longer than opening
+        // and ending a session takes, so that a connection made without the pause comes
+        // well inside it.
+        const auto t0 = Clock::now();
         ASSERT_EQ(standin::openWhenAnswered(h), SIMCONNECT_S_OK);
         while (SimConnect_CallDispatch(h, nullptr, nullptr) == SIMCONNECT_S_OK)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_GT(sky::simConnectOpening().pauseMs, 0);
-        HANDLE next = nullptr;
-        EXPECT_EQ(SimConnect_Open(&next, "Velmora", nullptr, 0, nullptr, 0), E_PENDING);
-        EXPECT_EQ(peer.connections(), 2u);
+        SimConnect_Close(h);
+        h = nullptr;
+        const auto taken = openUntilTaken(peer, 3);
+        ASSERT_GE(taken.size(), 3u);
+        EXPECT_GE(taken[2] - t0, std::chrono::seconds(1))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(taken[2] - t0).count()
+            << " ms";
     }
 }
 

@@ -1,10 +1,12 @@
 // Files from outside at their worst, for the tests of every reader of them: a line without
 // an end far longer than any cap (sparse, so it costs no disk), a file that claims size 0 and
-// reads longer (a /proc file, reached by a link), a FIFO in the file's place, and a name that
-// keeps switching between a plain file and a FIFO while a reader reads it again and again.
+// reads longer (a /proc file, reached by a link; one with text of the test's own where the
+// test must know where its line ends lie), a FIFO in the file's place, and a name that keeps
+// switching between a plain file and a FIFO while a reader reads it again and again.
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +18,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sky::test {
@@ -57,6 +61,63 @@ class LongProcFile {
     static constexpr std::size_t kPieces = 4000;
     void* base_ = nullptr;
     std::size_t size_ = 0;
+};
+
+// A /proc file that claims size 0 and reads as `text` followed by one NUL: the environment
+// of an idle `cat` of the test's own, which lives as long as this does.  What lies at any
+// offset is the test's choice, whatever the machine and wherever the program is; `text` holds
+// no NUL and stays under the kernel's bound on one environment string (128 KiB).
+class ProcFileHolding {
+  public:
+    explicit ProcFileHolding(std::string text) : text_(std::move(text)) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        if (::pipe2(out, O_CLOEXEC) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            throw std::runtime_error("pipe failed");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        char name[] = "cat";
+        char* argv[] = {name, nullptr};
+        char* envp[] = {text_.data(), nullptr};
+        const int spawned = ::posix_spawnp(&pid_, "cat", &actions, nullptr, argv, envp);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        toCat_ = in[1];
+        fromCat_ = out[0];
+        if (spawned != 0) pid_ = -1;
+        // The spawn returns while the new program may still be setting up; a byte echoed back
+        // shows it running, its environment in place.
+        char echo = 0;
+        if (pid_ < 0 || ::write(toCat_, "x", 1) != 1 || ::read(fromCat_, &echo, 1) != 1) {
+            end();
+            throw std::runtime_error("cannot start cat");
+        }
+    }
+    ~ProcFileHolding() { end(); }
+    ProcFileHolding(const ProcFileHolding&) = delete;
+    ProcFileHolding& operator=(const ProcFileHolding&) = delete;
+
+    std::filesystem::path path() const {
+        return std::filesystem::path("/proc") / std::to_string(pid_) / "environ";
+    }
+
+  private:
+    // Its input closed, `cat` ends.
+    void end() {
+        ::close(toCat_);
+        ::close(fromCat_);
+        while (pid_ > 0 && ::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) continue;
+    }
+
+    std::string text_;
+    pid_t pid_ = -1;
+    int toCat_ = -1, fromCat_ = -1;
 };
 
 inline void makeFifo(const std::filesystem::path& file) {
