@@ -89,7 +89,7 @@ TEST_F(ProgramFolder, InstallLaysOutBothProgramsWhatTheyRunAndADesktopEntryForTh
     const auto entry = desktopEntry(desktopFile);
     EXPECT_EQ(entry.count("Type") ? entry.at("Type") : "", "Application");
     EXPECT_EQ(entry.count("Exec") ? entry.at("Exec") : "",
-              "\"" + (folder_ / "skybridge").string() + "\"");
+              std::string("\"").append((folder_ / "skybridge").string()).append("\""));
     EXPECT_EQ(entry.count("Path") ? entry.at("Path") : "", folder_.string());
     EXPECT_EQ(entry.count("Icon") ? entry.at("Icon") : "", (folder_ / "skybridge.png").string());
     EXPECT_EQ(sky::test::readFile(folder_ / "skybridge.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
