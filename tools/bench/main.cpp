@@ -18,21 +18,20 @@
 // Usage: skybridge-bench [--skybridge PATH] [--before PATH] [--samples N] [--cpu-seconds S]
 //                        [--idle-seconds S] [--only stock|peer|fast|idle|startup|opening]
 #include "platform/simconnect_wire.h"
+#include "tools/bench/arrivals.h"
+#include "tools/bench/line_watch.h"
 #include "tools/rig/rig.h"
 #include "tools/simulator/test_support.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -40,8 +39,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -63,45 +60,7 @@ struct Settings {
     std::string only;
 };
 
-// Lines that arrive on another thread, each with its arrival time.
-class Arrivals {
-  public:
-    void push(const std::string& line) {
-        const auto at = Clock::now();
-        std::lock_guard lock(mutex_);
-        lines_.push_back({line, at});
-        cv_.notify_all();
-    }
-    // Waits for the first line (from the oldest kept) equal to `line`; its time.  Lines before
-    // it are dropped.
-    std::optional<Clock::time_point> wait(const std::string& line, milliseconds timeout) {
-        return waitFor([&line](const std::string& text) { return text == line; }, timeout);
-    }
-    // The same for the first line that `accept` takes.
-    template <typename Accept>
-    std::optional<Clock::time_point> waitFor(Accept accept, milliseconds timeout) {
-        std::unique_lock lock(mutex_);
-        const auto deadline = Clock::now() + timeout;
-        for (;;) {
-            while (!lines_.empty()) {
-                auto [text, at] = lines_.front();
-                lines_.pop_front();
-                if (accept(text)) return at;
-            }
-            if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && lines_.empty())
-                return std::nullopt;
-        }
-    }
-    void clear() {
-        std::lock_guard lock(mutex_);
-        lines_.clear();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::pair<std::string, Clock::time_point>> lines_;
-};
+using sky::bench::Arrivals;
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -215,9 +174,13 @@ void fail(const char* what) {
 }
 
 // (a) Heading-knob messages with a value: each reaches the stand-in as the add-on's "show
-// heading" event and a write of the heading variable, in the same pass.
+// heading" event and a write of the heading variable, in the same pass, the event first.  Every
+// knob message makes the same event, so an event alone could be another message's (one left
+// from the knob turning before, say): the event timed is the one recorded just before the write
+// that carries this message's heading, which differs from the message's before it.
 void panelToSimulator(Bench& b, int samples) {
     std::vector<double> toEvent, toWrite;
+    int unpaired = 0;
     std::mt19937 random(7);
     for (int i = 0; i < samples; ++i) {
         const int heading = 1 + i % 359;
@@ -225,18 +188,23 @@ void panelToSimulator(Bench& b, int samples) {
         b.sim.clear();
         const auto sent = Clock::now();
         b.rig.panel().send(message);
-        const auto event = b.sim.wait("event\tKorventhal-lvar_access.showh\t0", kDeadline);
-        const auto write = b.sim.wait(
+        const auto records = b.sim.waitPair(
+            "event\tKorventhal-lvar_access.showh\t0",
             "write\tAUTOPILOT HEADING LOCK DIR:3\t" + std::to_string(heading), kDeadline);
-        if (!event || !write) fail("panel to simulator");
-        toEvent.push_back(ms(*event - sent));
-        toWrite.push_back(ms(*write - sent));
+        if (!records) fail("panel to simulator");
+        if (records->first)
+            toEvent.push_back(ms(*records->first - sent));
+        else
+            ++unpaired;
+        toWrite.push_back(ms(records->second - sent));
         // Messages apart, at random phases of the bridge's pass.
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 3000));
     }
     print(b.label("(a) knob message -> add-on event recorded"), summarise(toEvent));
     printTail("(a) to the event", toEvent);
     print(b.label("(a) knob message -> variable write recorded"), summarise(toWrite));
+    std::printf("(a) writes without their event just before them: %d of %d [%s]\n", unpaired,
+                samples, b.subject.name);
 }
 
 // (b) and (d): the speed, heading and altitude changed in turn in the simulator; each change
@@ -273,7 +241,7 @@ void simulatorToPanel(Bench& b, int samples, double frameHz, const char* label) 
             b.rig.sim().setVariable(s.variable, static_cast<double>(value));
         const std::string request = std::to_string(requests[k]) + " ";
         const auto readable = b.dataSent.waitFor(
-            [&](const std::string& line) {
+            [&](const std::string& line, Clock::time_point) {
                 return line.starts_with(request) &&
                        std::stoull(line.substr(request.size())) > before;
             },
@@ -570,13 +538,21 @@ enum class Peer {
             // until it is given up (5 s), and the next one starts
 };
 
+// Samples given up, by why.
+struct Dropped {
+    int busy = 0;   // the line still held other bytes when the message was due: none written
+    int mixed = 0;  // the panel wrote other bytes before the message was seen read
+    int unseen = 0; // a burst whose first message the bridge read before all of it was seen
+};
+
 // A bridge started with the panel and without a simulator, `peer` at the simulator's port, its
 // start-up talk with the panel (the check, the build date) over.  The bench watches the line
-// through a descriptor of its own on the pseudo-terminal's bridge side that never reads: the
-// bytes the panel sent and the bridge has not read yet.
+// through a descriptor of its own on the pseudo-terminal's bridge side that never reads
+// (sky::bench::LineWatch): the bytes the panel sent and the bridge has not read yet.
 struct Unreached {
     Unreached(const std::string& program, const char* name, Peer peer)
-        : name(name), rig({program, stockScenario(30), sky::rig::setUpRun(stockSetup)}) {
+        : name(name), rig({program, stockScenario(30), sky::rig::setUpRun(stockSetup)}),
+          watch(rig.panel()) {
         // The stand-in stays, but the bridge is sent elsewhere: to a loopback port held
         // without listening (so that no other program's listener takes it), where connections
         // are refused or the silent peer takes them.
@@ -589,11 +565,6 @@ struct Unreached {
         if (peer == Peer::Silent)
             silent = std::make_unique<standin::OtherPeer>(standin::PeerKind::NeverAnswers, port);
         standin::writeSimConnectConfig(rig.folder() / "start", port);
-        line = ::open(rig.panel().entry().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (line < 0) {
-            std::fprintf(stderr, "cannot open the panel's line\n");
-            std::exit(1);
-        }
         rig.startBridge();
         if (!sky::rig::waitFor(
                 [&] { return rig.bridgeLog().find("Build date: ") != std::string::npos; },
@@ -605,39 +576,37 @@ struct Unreached {
         }
         std::this_thread::sleep_for(milliseconds(1000));
     }
-    ~Unreached() {
-        ::close(line);
-        ::close(holder);
-    }
+    ~Unreached() { ::close(holder); }
     Unreached(const Unreached&) = delete;
     Unreached& operator=(const Unreached&) = delete;
 
-    int unread() const {
-        int n = 0;
-        return ::ioctl(line, FIONREAD, &n) == 0 ? n : -1;
-    }
-
     const char* name;
     sky::rig::Rig rig;
+    sky::bench::LineWatch watch;
     std::unique_ptr<standin::OtherPeer> silent;
     int holder = -1;
-    int line = -1;
     std::vector<double> latency, rates, drains;
+    Dropped messagesDropped, burstsDropped;
 };
 
-// How long after writing `message` the bridge had read it off the line, in ms.  The bench looks
-// without pause from the write on; nothing when it never saw the bytes waiting (the bridge was
-// quicker than the bench's look) or they were not read within a second.
+// How long after writing `message` the bridge had read it off the line, in ms, the bench looking
+// without pause from the write on; nothing, counted in u.messagesDropped, when the line held or
+// got other bytes (the LineWatch tells why that is the only sound choice).
 std::optional<double> readAfter(Unreached& u, const std::string& message) {
-    const auto sent = Clock::now();
-    u.rig.panel().send(message);
-    bool seen = false;
+    const auto sent = u.watch.send(message);
+    if (!sent) {
+        ++u.messagesDropped.busy;
+        return std::nullopt;
+    }
     for (;;) {
-        const int unread = u.unread();
+        const auto seen = u.watch.look();
         const auto now = Clock::now();
-        if (unread > 0) seen = true;
-        if (seen && unread == 0) return ms(now - sent);
-        if (now - sent > milliseconds(1000)) return std::nullopt;
+        if (seen == sky::bench::Seen::Read) return ms(now - *sent);
+        if (seen == sky::bench::Seen::Mixed) {
+            ++u.messagesDropped.mixed;
+            return std::nullopt;
+        }
+        if (now - *sent > kDeadline) fail("a panel message read by the bridge");
     }
 }
 
@@ -648,33 +617,45 @@ constexpr std::size_t kReadSize = 255;
 
 // A burst of `count` messages of kReadSize bytes in one write (the EFIS module's report,
 // padded with a value nobody reads; the pseudo-terminal holds them all unread): the time from
-// the first message read to the last (nothing when the bench missed the first), and from the
-// write to the last, in ms.
+// the first message read to the last, and from the write to the last, in ms; nothing, counted
+// in u.burstsDropped, when the line held or got other bytes (whose count would pass for
+// messages) or the bench missed the first read.
 std::optional<std::pair<double, double>> burst(Unreached& u, int count) {
+    Dropped& dropped = u.burstsDropped;
     const std::string message = "956," + std::string(kReadSize - 5, '0') + ";";
     std::string text;
     for (int i = 0; i < count; ++i) text += message;
     const int size = static_cast<int>(text.size());
     const int one = static_cast<int>(kReadSize);
-    const auto sent = Clock::now();
-    u.rig.panel().send(text);
+    const auto sent = u.watch.send(text);
+    if (!sent) {
+        ++dropped.busy;
+        return std::nullopt;
+    }
     std::optional<Clock::time_point> arrived, first;
     for (;;) {
-        const int unread = u.unread();
+        const int unread = u.watch.unread();
+        const auto counted = Clock::now();
+        const auto seen = u.watch.look();
         const auto now = Clock::now();
-        if (now - sent > std::chrono::seconds(10)) return std::nullopt;
+        if (seen == sky::bench::Seen::Mixed) {
+            ++dropped.mixed;
+            return std::nullopt;
+        }
+        if (seen == sky::bench::Seen::Read) {
+            if (first) return std::pair{ms(now - *first), ms(now - *sent)};
+            ++dropped.unseen;
+            return std::nullopt;
+        }
+        if (now - *sent > kDeadline) fail("a burst read by the bridge");
         // The pseudo-terminal hands the write on in pieces: the count is trusted once all of it
         // has arrived, and then only if the bridge had read no more than one message by then.
         if (!arrived) {
-            if (unread >= size - one) arrived = now;
-            if (unread == size - one) first = now;
+            if (unread >= size - one) arrived = counted;
+            if (unread == size - one) first = counted;
             continue;
         }
-        if (!first && unread <= size - one) first = now;
-        if (unread == 0) {
-            if (!first) return std::nullopt;
-            return std::pair{ms(now - *first), ms(now - sent)};
-        }
+        if (!first && unread <= size - one) first = counted;
     }
 }
 
@@ -710,7 +691,6 @@ void unreachedStates(const Settings& settings) {
 
         std::mt19937 random(13);
         const auto start = Clock::now();
-        std::vector<int> missedMessages(programs.size()), missedBursts(programs.size());
         for (int i = 0; i < settings.samples; ++i) {
             for (std::size_t k = 0; k < programs.size(); ++k) {
                 Unreached& u = *programs[k];
@@ -727,8 +707,6 @@ void unreachedStates(const Settings& settings) {
                                     *t, std::chrono::duration<double>(Clock::now() - start).count(),
                                     majorFaults(u.rig.bridgePid()) - faults,
                                     switchesOf(u.rig.bridgePid(), "MSFSworker") - wakeUps, u.name);
-                } else {
-                    ++missedMessages[k];
                 }
                 // Messages apart, at random phases of whatever the bridge is waiting for.
                 std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 23000));
@@ -740,8 +718,6 @@ void unreachedStates(const Settings& settings) {
                 if (const auto t = burst(u, kBurst)) {
                     u.rates.push_back((kBurst - 1) / t->first * 1000.0);
                     u.drains.push_back(t->second);
-                } else {
-                    ++missedBursts[k];
                 }
                 std::this_thread::sleep_for(milliseconds(200 + random() % 300));
             }
@@ -763,8 +739,10 @@ void unreachedStates(const Settings& settings) {
                     "all read %.1f ms after the write (median; max %.1f ms) (%zu bursts)%s\n",
                     kBurst, u.rates[u.rates.size() / 2], u.rates.front(), u.rates.back(),
                     u.drains[u.drains.size() / 2], u.drains.back(), u.rates.size(), tag.c_str());
-            std::printf("(g) missed by the bench: %d messages, %d bursts%s\n", missedMessages[k],
-                        missedBursts[k], tag.c_str());
+            std::printf("(g) dropped: messages %d (line busy before) + %d (other bytes meanwhile), "
+                        "bursts %d + %d + %d (first read unseen)%s\n",
+                        u.messagesDropped.busy, u.messagesDropped.mixed, u.burstsDropped.busy,
+                        u.burstsDropped.mixed, u.burstsDropped.unseen, tag.c_str());
         }
         std::fflush(stdout);
 

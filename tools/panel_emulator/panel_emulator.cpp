@@ -499,6 +499,7 @@ bool PanelEmulator::writeAll(std::string_view text) {
         master = master_;
     }
     if (master < 0) return false;
+    sent_ += text.size();
     while (!text.empty()) {
         const ssize_t n = ::write(master, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
@@ -553,6 +554,11 @@ std::vector<std::uint8_t> PanelEmulator::flash() const {
 std::size_t PanelEmulator::handledBytes() const {
     std::lock_guard lock(mutex_);
     return handled_;
+}
+
+std::size_t PanelEmulator::sentBytes() const {
+    std::lock_guard writeLock(writeMutex_);
+    return sent_;
 }
 
 void PanelEmulator::setCheckReply(std::string reply) {

@@ -94,6 +94,10 @@ class PanelEmulator {
     std::vector<std::uint8_t> flash() const;
     // Bytes taken from the line whose handling, answers included, is complete.
     std::size_t handledBytes() const;
+    // Bytes put on the line so far: answers, the boot loader's replies and send()'s text.  A
+    // write under way is waited for, and a write is counted before it begins: every byte
+    // counted has been handed to the pseudo-terminal, and none beyond the count has.
+    std::size_t sentBytes() const;
 
     // Stops taking bytes from the line (a stalled panel: what the bridge writes piles up
     // until its writes can go no further), or takes them again, the pile first.
@@ -141,7 +145,8 @@ class PanelEmulator {
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::mutex writeMutex_;
+    mutable std::mutex writeMutex_;
+    std::size_t sent_ = 0; // under writeMutex_
     int master_ = -1;
     int slave_ = -1;
     int wake_[2] = {-1, -1};
