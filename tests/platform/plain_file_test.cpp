@@ -219,7 +219,7 @@ TEST_F(PlainFile, HostileFilesAreReadNoFurtherThanTheCap) {
     const fs::path file = dir_ / "outside.txt";
 
     // An endless line is never held.
-    sky::test::makeHostile(sky::test::Hostile::EndlessLine, file, "first\n");
+    const auto endless = sky::test::makeHostile(sky::test::Hostile::EndlessLine, file, "first\n");
     expectReadToTheCap(file, byteCap, "first\n" + std::string(byteCap, '\0'),
                        {"first", "<too long>"});
 
@@ -249,7 +249,7 @@ TEST_F(PlainFile, HostileFilesAreReadNoFurtherThanTheCap) {
         expectReadToTheCap(file, byteCap, text, c.lines);
     }
 
-    sky::test::makeHostile(sky::test::Hostile::Fifo, file, "");
+    const auto fifo = sky::test::makeHostile(sky::test::Hostile::Fifo, file, "");
     EXPECT_FALSE(sky::PlainFileIn(file, byteCap));
 }
 

@@ -53,13 +53,12 @@ TEST(PortCaptions, NoPortsFolderListsNothing) {
 
 TEST(PortCaptions, AHostileDescriptionFileGivesNoCaption) {
     sky::test::TempPorts ports;
-    sky::test::LongProcFile longer;
     PanelEmulator panel(ports.dir(), 4);
     const fs::path declared = sky::declaredDescriptionFile(ports.dir() / "COM4");
     for (auto kind : {sky::test::Hostile::EndlessLine, sky::test::Hostile::ClaimsSizeZero,
                       sky::test::Hostile::Fifo}) {
         SCOPED_TRACE(sky::test::hostileName(kind));
-        sky::test::makeHostile(kind, declared, "USB-SERIAL CH340");
+        const auto hostile = sky::test::makeHostile(kind, declared, "USB-SERIAL CH340");
         EXPECT_FALSE(sky::serialPortDescription("COM4"));
         EXPECT_TRUE(sky::serialPortCaptions().empty());
     }

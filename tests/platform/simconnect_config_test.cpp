@@ -133,7 +133,6 @@ TEST_F(ConfigFolders, AFolderOrAHugeFileInPlaceOfTheConfigurationIsRefused) {
 }
 
 TEST_F(ConfigFolders, HostileFilesFailOnceAndTheNextAttemptReadsAgain) {
-    sky::test::LongProcFile longer;
     const std::string good = "[SimConnect]\nProtocol=IPv4\nAddress=10.0.0.2\nPort=502\n";
     const struct {
         sky::test::Hostile kind;
@@ -146,7 +145,7 @@ TEST_F(ConfigFolders, HostileFilesFailOnceAndTheNextAttemptReadsAgain) {
     const auto file = root / "work" / sky::kSimConnectConfigName;
     for (const auto& c : cases) {
         SCOPED_TRACE(sky::test::hostileName(c.kind));
-        sky::test::makeHostile(c.kind, file, good);
+        const auto hostile = sky::test::makeHostile(c.kind, file, good);
         const auto config = sky::findSimConnectConfig(0);
         EXPECT_FALSE(config.endpoint);
         EXPECT_EQ(config.error, "SimConnect.cfg in " + (root / "work").string() + ": " + c.error);

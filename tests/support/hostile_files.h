@@ -1,25 +1,27 @@
 // Files from outside at their worst, for the tests of every reader of them: a line without
 // an end far longer than any cap (sparse, so it costs no disk), a file that claims size 0 and
-// reads longer (a /proc file, reached by a link; one with text of the test's own where the
-// test must know where its line ends lie), a FIFO in the file's place, and a name that keeps
-// switching between a plain file and a FIFO while a reader reads it again and again.
+// reads longer than every cap (a /proc file of the test's own, reached by a link, whose text
+// the test chooses), a FIFO in the file's place, and a name that keeps switching between a
+// plain file and a FIFO while a reader reads it again and again.
 #pragma once
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +30,7 @@ namespace sky::test {
 
 enum class Hostile {
     EndlessLine,    // `head`, then gigabytes without a line end
-    ClaimsSizeZero, // a link to a /proc file that claims size 0 and reads longer than any cap
+    ClaimsSizeZero, // a link to a /proc file that claims size 0 and reads longer than every cap
     Fifo,           // a FIFO with nobody at the other end
 };
 
@@ -38,38 +40,24 @@ inline const char* hostileName(Hostile kind) {
     return names[static_cast<int>(kind)];
 }
 
-// Makes /proc/self/smaps read longer than every cap of the programs while it lives: one
-// mapping split into thousands that the kernel lists one by one (about a kilobyte each).
-class LongProcFile {
-  public:
-    LongProcFile() {
-        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        size_ = 2 * kPieces * page;
-        base_ = ::mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (base_ == MAP_FAILED) throw std::runtime_error("mmap failed");
-        for (std::size_t i = 0; i < kPieces; ++i) {
-            ::mprotect(static_cast<char*>(base_) + 2 * i * page, page, PROT_READ);
-        }
-    }
-    ~LongProcFile() { ::munmap(base_, size_); }
-    LongProcFile(const LongProcFile&) = delete;
-    LongProcFile& operator=(const LongProcFile&) = delete;
-
-    static std::filesystem::path path() { return "/proc/self/smaps"; }
-
-  private:
-    static constexpr std::size_t kPieces = 4000;
-    void* base_ = nullptr;
-    std::size_t size_ = 0;
-};
-
 // A /proc file that claims size 0 and reads as `text` followed by one NUL: the environment
 // of an idle `cat` of the test's own, which lives as long as this does.  What lies at any
-// offset is the test's choice, whatever the machine and wherever the program is; `text` holds
-// no NUL and stays under the kernel's bound on one environment string (128 KiB).
+// offset is the test's choice, whatever the machine and wherever the program is.  Each NUL
+// in `text` ends one environment string, and the kernel takes none of 128 KiB or more (its
+// NUL included), so a longer text needs a NUL at least that often; all together it takes up
+// to a quarter of the stack limit (2 MiB under the usual 8 MiB).
 class ProcFileHolding {
   public:
+    static constexpr std::size_t kLongestString = 128 * 1024 - 1;
+
     explicit ProcFileHolding(std::string text) : text_(std::move(text)) {
+        std::vector<char*> envp;
+        for (std::size_t at = 0; at <= text_.size(); at += std::strlen(&text_[at]) + 1) {
+            if (std::strlen(&text_[at]) > kLongestString)
+                throw std::length_error("an environment string the kernel would refuse");
+            envp.push_back(&text_[at]);
+        }
+        envp.push_back(nullptr);
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -83,8 +71,7 @@ class ProcFileHolding {
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         char name[] = "cat";
         char* argv[] = {name, nullptr};
-        char* envp[] = {text_.data(), nullptr};
-        const int spawned = ::posix_spawnp(&pid_, "cat", &actions, nullptr, argv, envp);
+        const int spawned = ::posix_spawnp(&pid_, "cat", &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -96,7 +83,8 @@ class ProcFileHolding {
         char echo = 0;
         if (pid_ < 0 || ::write(toCat_, "x", 1) != 1 || ::read(fromCat_, &echo, 1) != 1) {
             end();
-            throw std::runtime_error("cannot start cat");
+            throw std::runtime_error(std::string("cannot start cat: ") +
+                                     std::strerror(spawned != 0 ? spawned : errno));
         }
     }
     ~ProcFileHolding() { end(); }
@@ -124,10 +112,42 @@ inline void makeFifo(const std::filesystem::path& file) {
     if (::mkfifo(file.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
 }
 
-// Puts the hostile file `kind` at `file`, in place of whatever was there.
-inline void makeHostile(Hostile kind, const std::filesystem::path& file, std::string_view head) {
+// The programs' readers stop at 1 MiB at most (the Steam library list and UserCfg.opt; the
+// others at 64 KiB or less) and hold lines of 499 characters or more: a file that claims size
+// 0 goes on past every cap in lines far shorter than any line limit.
+inline constexpr std::size_t kFillerLine = 64; // bytes, its end included
+inline constexpr std::size_t kFillerBlock = 64 * 1024;
+inline constexpr std::size_t kFillerBytes = (std::size_t{1} << 20) + kFillerBlock;
+
+// `head`, then kFillerBytes of lines of kFillerLine bytes (dots and a line end), then
+// `pastTheCaps`.  The last dot of each kFillerBlock bytes of lines is a NUL, where one of
+// ProcFileHolding's environment strings ends and the next begins; every reader takes a NUL
+// for a byte like any other.
+inline std::string pastEveryCap(std::string_view head, std::string_view pastTheCaps) {
+    std::string line(kFillerLine - 1, '.');
+    line += '\n';
+    std::string text(head);
+    for (std::size_t at = 0; at < kFillerBytes; at += kFillerLine) {
+        const bool blockEnds = (at + kFillerLine) % kFillerBlock == 0;
+        line[kFillerLine - 2] = blockEnds ? '\0' : '.';
+        text += line;
+    }
+    return text += pastTheCaps;
+}
+
+// What a hostile file needs while a test reads it: for a file that claims size 0, the process
+// whose /proc file it links to; nothing for the others.
+using HostileFile = std::unique_ptr<ProcFileHolding>;
+
+// Puts the hostile file `kind` at `file`, in place of whatever was there, beginning with
+// `head`.  A file that claims size 0 ends with `pastTheCaps` (see pastEveryCap) and the NUL
+// of ProcFileHolding: a reader sees them only when it reads on past its cap.
+[[nodiscard]] inline HostileFile makeHostile(Hostile kind, const std::filesystem::path& file,
+                                             std::string_view head,
+                                             std::string_view pastTheCaps = {}) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
+    HostileFile holder;
     switch (kind) {
     case Hostile::EndlessLine: {
         std::ofstream(file, std::ios::binary) << head;
@@ -136,12 +156,14 @@ inline void makeHostile(Hostile kind, const std::filesystem::path& file, std::st
         break;
     }
     case Hostile::ClaimsSizeZero:
-        std::filesystem::create_symlink(LongProcFile::path(), file);
+        holder = std::make_unique<ProcFileHolding>(pastEveryCap(head, pastTheCaps));
+        std::filesystem::create_symlink(holder->path(), file);
         break;
     case Hostile::Fifo:
         makeFifo(file);
         break;
     }
+    return holder;
 }
 
 // While it lives, `target` keeps switching between a plain file holding `plainText` and a

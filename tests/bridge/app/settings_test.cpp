@@ -6,6 +6,7 @@
 #include "tests/support/hostile_files.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 #include <thread>
 #include <vector>
@@ -49,16 +50,18 @@ TEST(SettingsFiles, HostileFilesReadAsTheirFirstWordOrZero) {
     using sky::test::Hostile;
     const struct {
         Hostile kind;
-        const char* head;
+        std::string head;
         std::int32_t expected;
     } cases[] = {
         {Hostile::EndlessLine, "2", 2},
         {Hostile::EndlessLine, "\n\n", 0},
+        {Hostile::ClaimsSizeZero, "2", 2},
+        {Hostile::ClaimsSizeZero, std::string(4096, ' ') + "2", 0}, // no word within a page
         {Hostile::Fifo, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(sky::test::hostileName(c.kind));
-        sky::test::makeHostile(c.kind, expedpath, c.head);
+        const auto hostile = sky::test::makeHostile(c.kind, expedpath, c.head);
         EXPECT_EQ(readSettingValue(expedpath), c.expected);
     }
 }

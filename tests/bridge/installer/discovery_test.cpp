@@ -258,7 +258,6 @@ std::string steamFolderFound() {
 }
 
 TEST_F(InstallerTest, AHostileUserCfgPassesOverTheLineItCannotHold) {
-    LongProcFile longer;
     fs::create_directories(roaming / steam20);
     const fs::path userCfg = roaming / steam20 / "UserCfg.opt";
     const std::string packages = "InstalledPackagesPath \"/games/msfs\"\n";
@@ -268,12 +267,13 @@ TEST_F(InstallerTest, AHostileUserCfgPassesOverTheLineItCannotHold) {
         std::string folder;
     } cases[] = {
         {Hostile::EndlessLine, "/games/msfs/Community"}, // the line before it still counts
-        {Hostile::ClaimsSizeZero, defaultFolder},
+        {Hostile::ClaimsSizeZero, "/games/msfs/Community"},
         {Hostile::Fifo, defaultFolder},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(hostileName(c.kind));
-        makeHostile(c.kind, userCfg, packages);
+        const auto hostile =
+            makeHostile(c.kind, userCfg, packages, "InstalledPackagesPath \"/past/the/cap\"\n");
         EXPECT_EQ(steamFolderFound(), c.folder);
     }
     // An over-long line between two others, its key and all: the others still count.

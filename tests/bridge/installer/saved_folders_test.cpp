@@ -37,10 +37,9 @@ TEST_F(InstallerTest, LastLineOfASavedFile) {
 }
 
 TEST_F(InstallerTest, AHostileSavedFileHoldsNoFolder) {
-    LongProcFile longer;
     for (auto kind : {Hostile::EndlessLine, Hostile::ClaimsSizeZero, Hostile::Fifo}) {
         SCOPED_TRACE(hostileName(kind));
-        makeHostile(kind, setup.pathFile, "/a\n");
+        const auto hostile = makeHostile(kind, setup.pathFile, "/a\n", "/past/the/cap");
         EXPECT_EQ(readLastLine(setup.pathFile), std::nullopt);
         std::string folder = "previous";
         EXPECT_TRUE(readSavedFolder(setup.pathFile, folder));

@@ -154,21 +154,21 @@ TEST_F(SteamHomeTest, ThousandsOfLibrariesEachOnceHoweverReached) {
 }
 
 TEST_F(SteamHomeTest, AHostileListNamesNoMoreThanItsTextBeforeTheFault) {
-    LongProcFile longer;
-    const fs::path second = root / "second";
+    const fs::path second = root / "second", pastTheCap = root / "past-the-cap";
     fs::create_directories(second);
+    fs::create_directories(pastTheCap);
     const fs::path list = steam / "steamapps/libraryfolders.vdf";
     const struct {
         Hostile kind;
         std::vector<fs::path> libraries;
     } cases[] = {
         {Hostile::EndlessLine, {steam, second}},
-        {Hostile::ClaimsSizeZero, {steam}},
+        {Hostile::ClaimsSizeZero, {steam, second}},
         {Hostile::Fifo, {steam}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(hostileName(c.kind));
-        makeHostile(c.kind, list, listText({second}));
+        const auto hostile = makeHostile(c.kind, list, listText({second}), listText({pastTheCap}));
         EXPECT_EQ(steamLibraries(home), c.libraries);
     }
 }

@@ -103,17 +103,21 @@ TEST_F(BuildInfo, HugeFilesAreReadOnlyInPart) {
 
 TEST_F(BuildInfo, HostileFilesGiveTheReleaseLineOnlyBeforeTheirFault) {
     using namespace sky::test;
-    LongProcFile longer;
     const std::string release = "    \"pretty_release_name\": \"stable\",";
     const struct {
         Hostile kind;
+        std::string head;
         std::string line;
     } cases[] = {
-        {Hostile::EndlessLine, release}, {Hostile::ClaimsSizeZero, ""}, {Hostile::Fifo, ""}};
+        {Hostile::EndlessLine, "{\n" + release + "\n", release},
+        {Hostile::ClaimsSizeZero, "{\n" + release + "\n", release},
+        {Hostile::ClaimsSizeZero, "{\n", ""}, // the release line only past the cap
+        {Hostile::Fifo, "{\n" + release + "\n", ""},
+    };
     const auto path = dir.path() / "hostile.json";
     for (const auto& c : cases) {
-        SCOPED_TRACE(hostileName(c.kind));
-        makeHostile(c.kind, path, "{\n" + release + "\n");
+        SCOPED_TRACE(hostileName(c.kind) + (" beginning " + c.head));
+        const auto hostile = makeHostile(c.kind, path, c.head, release + "\n");
         EXPECT_EQ(sky::buildinfo::releaseNameLine(path), c.line);
     }
 }
