@@ -2,8 +2,8 @@
 # Runs the hostile-file tests (tests/support/hostile_files.h) of every test program that has
 # them from a copy of the program in folders whose paths run from short to 1000 characters
 # long: every length from the shortest folder of its own under /tmp to 80, then every 37th to
-# 1000, and the folder of five 100-character names under /tmp.  What those tests expect must not depend on where the
-# program lies.  Usage: scripts/hostile_paths.sh [BUILD_DIR...]   (default: build build-asan)
+# 1000, and the folder of five 100-character names under /tmp.  What those tests expect must
+# not depend on where the program lies.  Usage: scripts/hostile_paths.sh [BUILD_DIR...]   (default: build build-asan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
