@@ -224,20 +224,7 @@ TEST_F(OpenAttempt, ABrokenConfigurationFailsAndSaysWhatIsWrong) {
 // completes is given up with its reason.  A listener whose queue is full plays that machine: the
 // system drops further connection requests until the queue has room.
 TEST_F(OpenAttempt, AConnectionTheNetworkHasNotCompletedIsPickedUpLaterOrGivenUp) {
-    const int listener = sky::simwire::listenLoopback(endpoint.port(), true);
-    ASSERT_GE(listener, 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    // Fill the queue with connections nobody accepts.
-    std::vector<int> fillers;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(endpoint.port());
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 2; ++i) {
-        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
-        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    standin::StalledListener listener(endpoint.port());
 
     {
         sky::ScopedWaitLength quick([](int ms) { return ms == 5000 ? 300 : ms; });
@@ -254,26 +241,19 @@ TEST_F(OpenAttempt, AConnectionTheNetworkHasNotCompletedIsPickedUpLaterOrGivenUp
     // Room in the queue: the next attempt's request is taken, and the session opens once the
     // simulator answers it.
     expectQuickFailure();
-    while (true) {
-        const int taken = ::accept(listener, nullptr, nullptr);
-        if (taken < 0) break;
-        ::close(taken);
-    }
-    for (int fd : fillers) ::close(fd);
-    ::listen(listener, 16);
+    listener.makeRoom();
     std::vector<int> taken;
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     HRESULT result = SIMCONNECT_E_FAIL;
     while (result != SIMCONNECT_S_OK && Clock::now() < deadline) {
         result = open();
-        for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0; taken.push_back(fd))
+        for (int fd; (fd = listener.takeConnection()) >= 0; taken.push_back(fd))
             answer(fd, standin::openMessage());
         if (result != SIMCONNECT_S_OK) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(result, SIMCONNECT_S_OK);
     EXPECT_EQ(sky::simConnectStatus(), "");
     for (int fd : taken) ::close(fd);
-    ::close(listener);
 }
 
 // Whatever answers at the configured place opens no session until it has sent the simulator's

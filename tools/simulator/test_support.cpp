@@ -258,6 +258,12 @@ void StalledListener::makeRoom() {
     filler_ = -1;
 }
 
+int StalledListener::takeConnection() {
+    pollfd queued{listenFd_, POLLIN, 0};
+    if (::poll(&queued, 1, 0) != 1) return -1;
+    return ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
 int connectLoopback(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;

@@ -142,6 +142,8 @@ class StalledListener {
     // Takes its own connection off the queue: the next request that comes is taken, and its
     // connection is made and left in the queue.
     void makeRoom();
+    // A connection waiting in the queue, taken without waiting: its descriptor, or -1.
+    int takeConnection();
 
   private:
     void closeAll();
